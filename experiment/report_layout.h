@@ -1,0 +1,7 @@
+#pragma once
+
+// Whether the counts and averages of the report are right-aligned in fields of width 6.
+enum class report_layout {
+  padded,  // unibench
+  plain,   // modbench
+};

@@ -1,0 +1,5 @@
+#include <iostream>
+
+#include "programs/unibench/unibench_program.h"
+
+int main() { return run_unibench(std::cout, std::cerr); }

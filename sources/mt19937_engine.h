@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// The 32-bit Mersenne Twister, MT19937, with its published one-word seeding: for every
+// seed it yields the same sequence as std::mt19937. The 624-word state lives inside the
+// object; bulk readers take whole stretches of pending words and temper them themselves.
+class mt19937_engine {
+ public:
+  using result_type = std::uint32_t;
+  static constexpr std::size_t state_size = 624;
+  static constexpr std::size_t shift_size = 397;
+  static constexpr std::uint32_t twist_matrix = 0x9908B0DFu;
+  static constexpr std::uint32_t upper_mask = 0x80000000u;
+  static constexpr std::uint32_t lower_mask = 0x7FFFFFFFu;
+
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return 0xFFFFFFFFu; }
+
+  explicit mt19937_engine(std::uint32_t seed) {
+    words_[0] = seed;
+    for (std::uint32_t i = 1; i < state_size; ++i) {
+      const std::uint32_t previous = words_[i - 1];
+      words_[i] = 1812433253u * (previous ^ (previous >> 30)) + i;
+    }
+  }
+
+  result_type operator()() {
+    if (position_ == state_size) {
+      regenerate();
+    }
+    return temper(words_[position_++]);
+  }
+
+  static constexpr std::uint32_t temper(std::uint32_t y) {
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9D2C5680u;
+    y ^= (y << 15) & 0xEFC60000u;
+    y ^= y >> 18;
+    return y;
+  }
+
+  // The words not yet output, untempered, regenerating the state first when none are
+  // left. Never empty.
+  std::span<const std::uint32_t> pending_words() {
+    if (position_ == state_size) {
+      regenerate();
+    }
+    return std::span<const std::uint32_t>(words_).subspan(position_);
+  }
+
+  // Marks the first `count` pending words as output.
+  void consume(std::size_t count) { position_ += count; }
+
+ private:
+  void regenerate();
+
+  alignas(64) std::array<std::uint32_t, state_size> words_;
+  std::size_t position_ = state_size;
+};
+
+// Regenerates all 624 words in place, one at a time: the reference that every faster
+// twist must match bit for bit.
+void twist_words_portable(std::uint32_t* words);
