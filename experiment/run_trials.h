@@ -13,12 +13,12 @@ namespace experiment_detail {
 
 // The draws of one trial: in one bulk call when the source has one, else one at a time.
 template <draw_source Source>
-watched_counts draw_trial(Source& source) {
+watched_counts draw_trial(Source& source, std::int64_t draws) {
   if constexpr (bulk_draw_source<Source>) {
-    return source.count_draws(draws_per_trial, low_value, high_value);
+    return source.count_draws(static_cast<std::uint64_t>(draws), low_value, high_value);
   } else {
     watched_counts counts;
-    for (std::int64_t remaining = draws_per_trial; remaining > 0; --remaining) {
+    for (std::int64_t remaining = draws; remaining > 0; --remaining) {
       tally_draw(counts, source(), low_value, high_value);
     }
     return counts;
@@ -43,7 +43,7 @@ template <draw_source Source>
   double low_sum = 0.0;
   double high_sum = 0.0;
   for (int trial_number = 1; trial_number <= trial_count; ++trial_number) {
-    const watched_counts counts = experiment_detail::draw_trial(source);
+    const watched_counts counts = experiment_detail::draw_trial(source, draws_per_trial);
     const int low_count = static_cast<int>(counts.low);
     const int high_count = static_cast<int>(counts.high);
     errno = 0;

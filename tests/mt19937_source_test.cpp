@@ -1,0 +1,116 @@
+#include "sources/mt19937_source.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// A device that always hands out the same seed.
+struct fixed_seed {
+  std::uint32_t seed;
+  std::uint32_t operator()() const { return seed; }
+};
+
+TEST(Mt19937Source, GivesThePublishedDrawsForTheDefaultSeed) {
+  mt19937_source source(fixed_seed{5489});
+  for (int expected : {1612, 9302, 6734, 4585, 4204}) {
+    EXPECT_EQ(source(), expected);
+  }
+  for (int i = 6; i < 10000; ++i) {
+    source();
+  }
+  EXPECT_EQ(source(), 9995);
+}
+
+TEST(Mt19937Source, TakesExactlyOneValueFromTheDevice) {
+  int calls = 0;
+  mt19937_source source([&calls] {
+    ++calls;
+    return 5489u;
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(source(), 1612);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(Mt19937Source, PassesOnTheDevicesFailure) {
+  EXPECT_THROW(mt19937_source([]() -> unsigned { throw std::runtime_error("no entropy"); }),
+               std::runtime_error);
+}
+
+TEST(Mt19937Source, DrawsAsTheStandardEngineWithRejectionDoes) {
+  std::mt19937 reference(424242);
+  mt19937_source source(fixed_seed{424242});
+  for (int i = 0; i < 200000; ++i) {
+    std::uint32_t r = reference();
+    while (r >= 4294960000u) {
+      r = reference();
+    }
+    ASSERT_EQ(source(), static_cast<int>(r % 10000)) << "draw " << i;
+  }
+}
+
+// Seeds whose first ten million outputs include rejected ones, found once with
+// std::mt19937; the draw numbers are where the first rejection falls.
+std::uint32_t seed_with_early_rejection() {
+  for (std::uint32_t seed = 1;; ++seed) {
+    std::mt19937 reference(seed);
+    for (int i = 0; i < 20000; ++i) {
+      if (reference() >= 4294960000u) {
+        return seed;
+      }
+    }
+  }
+}
+
+TEST(Mt19937Source, BulkCountsContinueTheSingleDrawSequence) {
+  const std::uint32_t seed = seed_with_early_rejection();
+  // Lengths crossing regenerations at every offset class, with rejections inside.
+  const std::vector<std::uint64_t> lengths = {0,   1,   7,    16,   623,   624,  625,
+                                              0,   1247, 1248, 3,    20000, 100, 623 * 5};
+  const std::vector<std::pair<int, int>> watched = {
+      {low_value, high_value}, {0, 9999}, {1612, 9302}, {7, 7}, {-1, 10000}};
+  for (const auto& [low, high] : watched) {
+    mt19937_source bulk(fixed_seed{seed});
+    mt19937_source single(fixed_seed{seed});
+    for (std::uint64_t n : lengths) {
+      watched_counts expected;
+      for (std::uint64_t i = 0; i < n; ++i) {
+        tally_draw(expected, single(), low, high);
+      }
+      ASSERT_EQ(bulk.count_draws(n, low, high), expected)
+          << n << " draws watching " << low << " and " << high;
+      ASSERT_EQ(bulk(), single()) << "draw after " << n;
+    }
+  }
+}
+
+TEST(Mt19937Source, BulkCountsMatchOverTenMillionDraws) {
+  mt19937_source bulk(fixed_seed{2026});
+  std::mt19937 reference(2026);
+  watched_counts expected;
+  std::uint64_t rejected = 0;
+  constexpr std::uint64_t draws = 10'000'000;
+  for (std::uint64_t i = 0; i < draws; ++i) {
+    std::uint32_t r = reference();
+    while (r >= 4294960000u) {
+      ++rejected;
+      r = reference();
+    }
+    tally_draw(expected, static_cast<int>(r % 10000), low_value, high_value);
+  }
+  ASSERT_GT(rejected, 0u);
+  EXPECT_EQ(bulk.count_draws(draws, low_value, high_value), expected);
+  std::uint32_t next = reference();
+  while (next >= 4294960000u) {
+    next = reference();
+  }
+  EXPECT_EQ(bulk(), static_cast<int>(next % 10000));
+}
+
+}  // namespace
