@@ -1,0 +1,78 @@
+// Nanoseconds per draw of each source, one at a time and in bulk, beside the standard
+// library's engine and distribution doing the same job.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+
+#include "experiment/draw_source.h"
+#include "experiment/experiment_constants.h"
+#include "sources/mt19937_source.h"
+#include "sources/stdlib_source.h"
+
+namespace {
+
+constexpr std::int64_t draws_per_iteration = 1 << 20;
+
+void report_per_draw(benchmark::State& state) {
+  state.counters["per_draw"] = benchmark::Counter(
+      static_cast<double>(draws_per_iteration),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+template <class Source>
+void one_draw_at_a_time(benchmark::State& state, Source& source) {
+  for (auto _ : state) {
+    watched_counts counts;
+    for (std::int64_t i = 0; i < draws_per_iteration; ++i) {
+      tally_draw(counts, source(), low_value, high_value);
+    }
+    benchmark::DoNotOptimize(counts);
+  }
+  report_per_draw(state);
+}
+
+template <class Source>
+void bulk_draws(benchmark::State& state, Source& source) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(source.count_draws(draws_per_iteration, low_value, high_value));
+  }
+  report_per_draw(state);
+}
+
+void stdlib_source_single(benchmark::State& state) {
+  stdlib_source source(1);
+  one_draw_at_a_time(state, source);
+}
+
+void stdlib_source_bulk(benchmark::State& state) {
+  stdlib_source source(1);
+  bulk_draws(state, source);
+}
+
+void mt19937_source_single(benchmark::State& state) {
+  mt19937_source source([] { return 5489u; });
+  one_draw_at_a_time(state, source);
+}
+
+void mt19937_source_bulk(benchmark::State& state) {
+  mt19937_source source([] { return 5489u; });
+  bulk_draws(state, source);
+}
+
+void std_mt19937_uniform_int_distribution(benchmark::State& state) {
+  std::mt19937 engine(5489);
+  std::uniform_int_distribution<int> distribution(0, value_range - 1);
+  auto draw = [&] { return distribution(engine); };
+  one_draw_at_a_time(state, draw);
+}
+
+BENCHMARK(stdlib_source_single);
+BENCHMARK(stdlib_source_bulk);
+BENCHMARK(mt19937_source_single);
+BENCHMARK(mt19937_source_bulk);
+BENCHMARK(std_mt19937_uniform_int_distribution);
+
+}  // namespace
+
+BENCHMARK_MAIN();
