@@ -35,6 +35,14 @@ class mt19937_engine {
     return temper(words_[position_++]);
   }
 
+  // One word of the regeneration, from the word itself, the next one and the one
+  // 397 places on.
+  static constexpr std::uint32_t twist(std::uint32_t current, std::uint32_t next,
+                                       std::uint32_t far) {
+    const std::uint32_t y = (current & upper_mask) | (next & lower_mask);
+    return far ^ (y >> 1) ^ ((y & 1u) ? twist_matrix : 0u);
+  }
+
   static constexpr std::uint32_t temper(std::uint32_t y) {
     y ^= y >> 11;
     y ^= (y << 7) & 0x9D2C5680u;
@@ -61,7 +69,3 @@ class mt19937_engine {
   alignas(64) std::array<std::uint32_t, state_size> words_;
   std::size_t position_ = state_size;
 };
-
-// Regenerates all 624 words in place, one at a time: the reference that every faster
-// twist must match bit for bit.
-void twist_words_portable(std::uint32_t* words);

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Times the whole modbench/unibench programs of a SIMD build against a
+# native-tuned scalar build, interleaved, and prints medians and ratios.
+set -euo pipefail
+
+usage() {
+  cat <<'EOF'
+Usage: bench/compare_programs.sh [options]
+
+Builds the project twice (SIMD with run-time dispatch; scalar with
+-O3 -march=native), then times each program of both builds, interleaved,
+and prints a Markdown table of medians and the scalar/SIMD ratio.
+
+Options:
+  --build-dir DIR     work dir for the two builds (default: <repo>/build/compare)
+  --runs N            timed runs per program and build (default: 5)
+  --jobs N            parallel build jobs (default: 4)
+  --programs WHICH    modbench, unibench or both (default: both)
+  --skip-build        reuse the existing build dirs
+  -h, --help          show this help
+EOF
+}
+
+die() { echo "compare_programs.sh: $*" >&2; exit 1; }
+
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+build_dir="$repo/build/compare"
+runs=5
+jobs=4
+programs_opt="both"
+skip_build=0
+cmdline="$0"; (($#)) && cmdline+=$(printf " %q" "$@")
+
+while (($#)); do
+  case "$1" in
+    --build-dir) (($# >= 2)) || die "--build-dir needs a value"; build_dir="$2"; shift 2 ;;
+    --runs)      (($# >= 2)) || die "--runs needs a value"; runs="$2"; shift 2 ;;
+    --jobs)      (($# >= 2)) || die "--jobs needs a value"; jobs="$2"; shift 2 ;;
+    --programs)  (($# >= 2)) || die "--programs needs a value"; programs_opt="$2"; shift 2 ;;
+    --skip-build) skip_build=1; shift ;;
+    -h|--help)   usage; exit 0 ;;
+    *) usage >&2; die "unknown option: $1" ;;
+  esac
+done
+
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || die "--runs must be a positive integer"
+[[ "$jobs" =~ ^[1-9][0-9]*$ ]] || die "--jobs must be a positive integer"
+case "$programs_opt" in
+  modbench|unibench) programs=("$programs_opt") ;;
+  both) programs=(modbench unibench) ;;
+  *) die "--programs must be modbench, unibench or both" ;;
+esac
+
+simd_dir="$build_dir/simd"
+scalar_dir="$build_dir/scalar"
+common=(-DCMAKE_BUILD_TYPE=Release -DMODBIAS_BUILD_TESTS=OFF -DMODBIAS_BUILD_BENCHMARKS=OFF)
+
+if ((!skip_build)); then
+  echo "== configuring and building $simd_dir" >&2
+  cmake -S "$repo" -B "$simd_dir" "${common[@]}" >&2
+  cmake --build "$simd_dir" -j "$jobs" >&2
+  echo "== configuring and building $scalar_dir" >&2
+  # The strongest scalar baseline: no SIMD kernels, but tuned for this CPU.
+  cmake -S "$repo" -B "$scalar_dir" "${common[@]}" -DMODBIAS_SIMD=OFF \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" -DCMAKE_CXX_FLAGS="-march=native" >&2
+  cmake --build "$scalar_dir" -j "$jobs" >&2
+fi
+
+for p in "${programs[@]}"; do
+  for d in "$simd_dir" "$scalar_dir"; do
+    [[ -x "$d/programs/$p/$p" ]] || die "missing binary $d/programs/$p/$p (drop --skip-build?)"
+  done
+done
+
+# Wall-clock seconds of one run; stdout discarded, failure aborts.
+time_run() {
+  local bin="$1" t0 t1 rc=0
+  t0=$(date +%s.%N)
+  "$bin" >/dev/null || rc=$?
+  t1=$(date +%s.%N)
+  ((rc == 0)) || die "$bin exited with status $rc"
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }'
+}
+
+median() {
+  sort -n | awk '{ v[NR] = $1 }
+    END { if (NR % 2) printf "%.3f\n", v[(NR + 1) / 2];
+          else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+declare -A times
+for ((r = 1; r <= runs; r++)); do
+  # Interleaved so drifts in machine load hit both builds alike.
+  for p in "${programs[@]}"; do
+    for kind in simd scalar; do
+      if [[ $kind == simd ]]; then d="$simd_dir"; else d="$scalar_dir"; fi
+      t=$(time_run "$d/programs/$p/$p")
+      times[$p.$kind]+="$t"$'\n'
+      echo "round $r/$runs  $p  $kind  ${t} s" >&2
+    done
+  done
+done
+
+echo "| program | SIMD median (s) | scalar median (s) | scalar/SIMD |"
+echo "|---|---:|---:|---:|"
+for p in "${programs[@]}"; do
+  ms=$(printf '%s' "${times[$p.simd]}" | median)
+  mc=$(printf '%s' "${times[$p.scalar]}" | median)
+  ratio=$(awk -v s="$ms" -v c="$mc" 'BEGIN { if (s > 0) printf "%.2fx", c / s; else print "n/a" }')
+  echo "| $p | $ms | $mc | $ratio |"
+done
+echo
+cpu=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
+echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores; median of $runs runs; command: $cmdline"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "experiment/draw_source.h"
+
+// The two bulk steps of the MT19937 source, each in a portable form and in a fast form
+// that runs on the widest vectors this processor has (chosen at run time).
+
+// Regenerates the 624 words of an MT19937 state in place.
+void twist_words(std::uint32_t* words);
+void twist_words_portable(std::uint32_t* words);
+
+// What a stretch of untempered words gives as draws in 0..9999: how many equal `low`
+// and `high` (distinct, both in 0..9999), valid only when no output is rejected.
+struct tempered_tally {
+  watched_counts counts;
+  bool rejected = false;
+};
+
+tempered_tally tally_tempered_words(const std::uint32_t* words, std::size_t count, int low,
+                                    int high);
+tempered_tally tally_tempered_words_portable(const std::uint32_t* words, std::size_t count,
+                                             int low, int high);
+
+// The name of the instruction set the fast forms use here, e.g. "AVX3" or "portable".
+const char* mt19937_kernel_target();
