@@ -1,0 +1,49 @@
+#include "sources/remainder_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+const std::vector<std::uint32_t> watched_values = {0,    1,    5,    2767, 2768, 5535,
+                                                   5536, 9994, 9995, 9999};
+
+TEST(RemainderTest, AgreesWithTheRemainderOnEveryFifteenBitValue) {
+  // As the 15-bit kernel uses it: raw << 16 against 10000 << 16.
+  for (std::uint32_t c : watched_values) {
+    const remainder_test<20> test(value_range_odd_part, c << 16);
+    for (std::uint32_t raw = 0; raw <= 0x7FFF; ++raw) {
+      ASSERT_EQ(test.matches_product((raw << 16) * value_range_inverse), raw % 10000 == c)
+          << "raw " << raw << ", c " << c;
+    }
+  }
+}
+
+TEST(RemainderTest, AgreesWithTheRemainderOnThirtyTwoBitValues) {
+  std::mt19937 random(12);
+  std::vector<std::uint32_t> samples = {0u, 4294959999u, 4294960000u, 4294967295u,
+                                        4294959995u, 4294960005u, 0x80000000u};
+  for (int i = 0; i < 200000; ++i) {
+    samples.push_back(static_cast<std::uint32_t>(random()));
+  }
+  for (std::uint32_t c : watched_values) {
+    const remainder_test<4> test(value_range_odd_part, c);
+    // Values just around each hit, and below c, where x - c wraps.
+    std::vector<std::uint32_t> near = samples;
+    for (std::uint32_t q : {0u, 1u, 2u, 429494u, 429495u}) {
+      for (std::uint32_t delta : {0u, 1u, 9999u}) {
+        near.push_back(q * 10000 + c + delta);
+        near.push_back(q * 10000 + c - delta);
+      }
+    }
+    for (std::uint32_t x : near) {
+      ASSERT_EQ(test.matches_product(x * value_range_inverse), x % 10000 == c)
+          << "x " << x << ", c " << c;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Every SIMD target that this build holds and this processor runs, against the portable
+// forms, bit for bit.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "hwy/tests/hwy_gtest.h"
+#include "sources/lcg_kernels.h"
+#include "sources/mt19937_engine.h"
+#include "sources/mt19937_kernels.h"
+#include "sources/mt19937_source.h"
+#include "sources/stdlib_source.h"
+
+namespace {
+
+class SimdKernels : public hwy::TestWithParamTarget {};
+HWY_TARGET_INSTANTIATE_TEST_SUITE_P(SimdKernels);
+
+const std::vector<std::pair<int, int>> watched_pairs = {
+    {5, 9995}, {0, 9999}, {9995, 5}, {2767, 2768}, {1234, 5678}};
+
+TEST_P(SimdKernels, ReportTheirTarget) {
+  EXPECT_STREQ(mt19937_kernel_target(), hwy::TargetName(GetParam()));
+  EXPECT_STREQ(lcg_kernel_target(), hwy::TargetName(GetParam()));
+}
+
+TEST_P(SimdKernels, TwistAsThePortableForm) {
+  std::mt19937 random(GetParam());
+  for (int round = 0; round < 50; ++round) {
+    std::array<std::uint32_t, mt19937_engine::state_size> fast;
+    for (std::uint32_t& word : fast) {
+      word = static_cast<std::uint32_t>(random());
+    }
+    std::array<std::uint32_t, mt19937_engine::state_size> portable = fast;
+    twist_words(fast.data());
+    twist_words_portable(portable.data());
+    ASSERT_EQ(fast, portable) << "round " << round;
+  }
+}
+
+// The word that tempers to `y`: each tempering step undone in reverse order.
+std::uint32_t untemper(std::uint32_t y) {
+  y ^= y >> 18;
+  y ^= (y << 15) & 0xEFC60000u;
+  // The two shift-xor steps each fix 7 or 11 more bits per pass.
+  std::uint32_t x = y;
+  for (int i = 0; i < 5; ++i) {
+    x = y ^ ((x << 7) & 0x9D2C5680u);
+  }
+  y = x;
+  for (int i = 0; i < 3; ++i) {
+    x = y ^ (x >> 11);
+  }
+  return x;
+}
+
+TEST(Untemper, UndoesTempering) {
+  std::mt19937 random(3);
+  for (int i = 0; i < 10000; ++i) {
+    const auto y = static_cast<std::uint32_t>(random());
+    ASSERT_EQ(mt19937_engine::temper(untemper(y)), y);
+  }
+}
+
+TEST_P(SimdKernels, TallyTemperedWordsAsThePortableForm) {
+  // Outputs that hit, just miss, fall below the watched values or are rejected,
+  // scattered among random ones.
+  const std::vector<std::uint32_t> special = {
+      5u,          9995u,       10005u,      19995u,      4u,          6u,
+      9994u,       9996u,       0u,          9999u,       2767u,       2768u,
+      4294959995u, 4294959999u, 4294960005u, 4294960000u, 4294967295u, 1234u};
+  std::mt19937 random(GetParam());
+  for (std::size_t count : {0, 1, 3, 4, 7, 8, 15, 16, 17, 31, 33, 227, 396, 623, 624}) {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<std::uint32_t> words(count);
+      for (std::uint32_t& word : words) {
+        const auto pick = static_cast<std::uint32_t>(random());
+        word = untemper(pick % 3 == 0 ? special[pick / 3 % special.size()] : pick);
+      }
+      for (const auto& [low, high] : watched_pairs) {
+        const tempered_tally fast = tally_tempered_words(words.data(), count, low, high);
+        const tempered_tally portable =
+            tally_tempered_words_portable(words.data(), count, low, high);
+        ASSERT_EQ(fast.rejected, portable.rejected) << count << " words";
+        if (!portable.rejected) {
+          ASSERT_EQ(fast.counts, portable.counts)
+              << count << " words watching " << low << " and " << high;
+        }
+      }
+    }
+  }
+}
+
+TEST_P(SimdKernels, CountLcgDrawsAsThePortableForm) {
+  const std::vector<std::uint64_t> lengths = {0,  1,   15,  16,   17,   63,     64,
+                                              65, 127, 128, 1000, 4099, 1000003};
+  for (std::uint32_t seed : {0u, 1u, 0xFFFFFFFFu, 20261220u}) {
+    for (const auto& [low, high] : watched_pairs) {
+      std::uint32_t fast_state = seed;
+      std::uint32_t portable_state = seed;
+      for (std::uint64_t n : lengths) {
+        ASSERT_EQ(count_lcg_draws(fast_state, n, low, high),
+                  count_lcg_draws_portable(portable_state, n, low, high))
+            << n << " draws from seed " << seed << " watching " << low << " and " << high;
+        ASSERT_EQ(fast_state, portable_state) << "state after " << n;
+      }
+    }
+  }
+}
+
+TEST_P(SimdKernels, EngineMatchesTheStandardLibrary) {
+  for (std::uint32_t seed : {5489u, 1u, 0xFFFFFFFFu, static_cast<std::uint32_t>(GetParam())}) {
+    mt19937_engine ours(seed);
+    std::mt19937 reference(seed);
+    for (int i = 0; i < 4 * 624 + 1; ++i) {
+      ASSERT_EQ(ours(), reference()) << "seed " << seed << ", output " << i;
+    }
+  }
+}
+
+// Ten million draws hold rejections; the bulk counts and the draws after them must be
+// those of single draws.
+TEST_P(SimdKernels, SourcesBulkCountsAsSingleDraws) {
+  constexpr std::uint64_t draws = 10'000'003;
+  {
+    mt19937_source bulk([] { return 2026u; });
+    mt19937_source single([] { return 2026u; });
+    watched_counts expected;
+    for (std::uint64_t i = 0; i < draws; ++i) {
+      tally_draw(expected, single(), low_value, high_value);
+    }
+    EXPECT_EQ(bulk.count_draws(draws, low_value, high_value), expected);
+    EXPECT_EQ(bulk(), single());
+  }
+  {
+    stdlib_source bulk(2026);
+    stdlib_source single(2026);
+    watched_counts expected;
+    for (std::uint64_t i = 0; i < draws; ++i) {
+      tally_draw(expected, single(), low_value, high_value);
+    }
+    EXPECT_EQ(bulk.count_draws(draws, low_value, high_value), expected);
+    EXPECT_EQ(bulk(), single());
+  }
+}
+
+}  // namespace
