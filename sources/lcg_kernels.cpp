@@ -16,29 +16,35 @@ HWY_BEFORE_NAMESPACE();
 namespace modbias::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// The raw value sits in bits 16..30 of the state. Kept in place, raw << 16, its remainder
-// by 10000 << 16 is (raw mod 10000) << 16, so one remainder test on the masked state
-// decides a draw, with no shift.
-constexpr std::uint32_t raw_bits = 0x7FFF0000u;
+#if HWY_TARGET == HWY_SCALAR
 
-// Several vectors of generators in flight hide the multiply latency; lane j of vector v
-// runs v * lanes + j + 1 steps ahead of the state, and every vector jumps by all of them.
+// One lane holds no pair of 16-bit halves: the scalar target steps one draw at a time.
+void CountLcgDraws(std::uint32_t* HWY_RESTRICT state, std::uint64_t n, std::uint32_t low,
+                   std::uint32_t high, watched_counts* HWY_RESTRICT counts) {
+  *counts = count_lcg_draws_portable(*state, n, static_cast<int>(low), static_cast<int>(high));
+}
+
+#else
+
+// Several vectors of generators in flight hide the multiply latency: lane j of vector v
+// runs v * lanes + j + 1 steps ahead of the state, and every lane jumps by all of them.
 constexpr std::size_t vectors_in_flight = 4;
 
 void CountLcgDraws(std::uint32_t* HWY_RESTRICT state, std::uint64_t n, std::uint32_t low,
                    std::uint32_t high, watched_counts* HWY_RESTRICT counts) {
-  const hn::ScalableTag<std::uint32_t> d;
-  const std::size_t lanes = hn::Lanes(d);
+  const hn::ScalableTag<std::uint32_t> d32;
+  const hn::Repartition<std::uint16_t, decltype(d32)> d16;
+  const std::size_t lanes = hn::Lanes(d32);
   const std::uint64_t stride = vectors_in_flight * lanes;
-  const remainder_test<20> low_test(value_range_odd_part, low << 16);
-  const remainder_test<20> high_test(value_range_odd_part, high << 16);
-  const remainder_test_vector<20, decltype(d)> low_vector(d, low_test);
-  const remainder_test_vector<20, decltype(d)> high_vector(d, high_test);
-  const auto inverse = hn::Set(d, value_range_inverse);
-  const auto raw_mask = hn::Set(d, raw_bits);
+  const fifteen_bit_remainder_test low_test(low);
+  const fifteen_bit_remainder_test high_test(high);
+  const fifteen_bit_remainder_test_vector<decltype(d16)> low_vector(d16, low_test);
+  const fifteen_bit_remainder_test_vector<decltype(d16)> high_vector(d16, high_test);
+  const auto inverse = hn::Set(d16, fifteen_bit_remainder_test::inverse);
+  const auto raw_bits = hn::Set(d16, std::uint16_t{0x7FFF});
   const lcg_jump jump = lcg_jump_of(stride);
-  const auto jump_multiplier = hn::Set(d, jump.multiplier);
-  const auto jump_increment = hn::Set(d, jump.increment);
+  const auto jump_multiplier = hn::Set(d32, jump.multiplier);
+  const auto jump_increment = hn::Set(d32, jump.increment);
 
   HWY_ALIGN std::uint32_t first_states[vectors_in_flight * HWY_MAX_BYTES / sizeof(std::uint32_t)];
   std::uint32_t next = *state;
@@ -46,49 +52,46 @@ void CountLcgDraws(std::uint32_t* HWY_RESTRICT state, std::uint64_t n, std::uint
     next = next * portable_rand::multiplier + portable_rand::increment;
     first_states[j] = next;
   }
-  auto s0 = hn::Load(d, first_states);
-  auto s1 = hn::Load(d, first_states + lanes);
-  auto s2 = hn::Load(d, first_states + 2 * lanes);
-  auto s3 = hn::Load(d, first_states + 3 * lanes);
+  auto s0 = hn::Load(d32, first_states);
+  auto s1 = hn::Load(d32, first_states + lanes);
+  auto s2 = hn::Load(d32, first_states + 2 * lanes);
+  auto s3 = hn::Load(d32, first_states + 3 * lanes);
 
-  const auto tally = [&](auto s, auto& low_count, auto& high_count) {
-    const auto product = hn::Mul(hn::And(s, raw_mask), inverse);
-    low_count = low_vector.count_matches(d, product, low_count);
-    high_count = high_vector.count_matches(d, product, high_count);
+  // The raw values (bits 16..30) of two state vectors share one vector of 16-bit lanes:
+  // the upper halves of `a` stay in place, those of `b` move down into the lower halves.
+  const auto tally_pair = [&](auto a, auto b) {
+    const auto upper_halves =
+        hn::OddEven(hn::BitCast(d16, a), hn::BitCast(d16, hn::ShiftRight<16>(b)));
+    const auto product = hn::Mul(hn::And(upper_halves, raw_bits), inverse);
+    counts->low += hn::CountTrue(d16, low_vector.matches(d16, product));
+    counts->high += hn::CountTrue(d16, high_vector.matches(d16, product));
   };
   const auto advance = [&](auto s) { return hn::Add(hn::Mul(s, jump_multiplier), jump_increment); };
 
   const std::uint64_t rounds = n / stride;
-  // Lane counts are 32-bit: add them up before any lane could pass 2^32.
-  constexpr std::uint64_t rounds_per_sum = std::uint64_t{1} << 28;
-  for (std::uint64_t done = 0; done < rounds;) {
-    const std::uint64_t until = done + std::min(rounds - done, rounds_per_sum);
-    auto low_count = hn::Zero(d);
-    auto high_count = hn::Zero(d);
-    for (; done < until; ++done) {
-      tally(s0, low_count, high_count);
-      tally(s1, low_count, high_count);
-      tally(s2, low_count, high_count);
-      tally(s3, low_count, high_count);
-      s0 = advance(s0);
-      s1 = advance(s1);
-      s2 = advance(s2);
-      s3 = advance(s3);
-    }
-    counts->low += hn::GetLane(hn::SumOfLanes(d, low_count));
-    counts->high += hn::GetLane(hn::SumOfLanes(d, high_count));
+  for (std::uint64_t round = 0; round < rounds; ++round) {
+    tally_pair(s0, s1);
+    tally_pair(s2, s3);
+    s0 = advance(s0);
+    s1 = advance(s1);
+    s2 = advance(s2);
+    s3 = advance(s3);
   }
 
   // The rest, fewer than one round, one step at a time from where the rounds ended.
   next = lcg_jump_of(rounds * stride).apply(*state);
   for (std::uint64_t rest = n % stride; rest != 0; --rest) {
     next = next * portable_rand::multiplier + portable_rand::increment;
-    const std::uint32_t product = (next & raw_bits) * value_range_inverse;
+    const auto product = static_cast<std::uint16_t>(
+        static_cast<std::uint16_t>(portable_rand::raw_value(next)) *
+        fifteen_bit_remainder_test::inverse);
     counts->low += low_test.matches_product(product);
     counts->high += high_test.matches_product(product);
   }
   *state = next;
 }
+
+#endif  // HWY_TARGET == HWY_SCALAR
 
 std::int64_t LcgKernelTarget() { return HWY_TARGET; }
 

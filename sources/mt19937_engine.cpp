@@ -2,7 +2,4 @@
 
 #include "sources/mt19937_kernels.h"
 
-void mt19937_engine::regenerate() {
-  twist_words(words_.data());
-  position_ = 0;
-}
+void mt19937_engine::regenerate() { regenerate_with(twist_words); }

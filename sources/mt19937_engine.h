@@ -16,6 +16,8 @@ class mt19937_engine {
   static constexpr std::uint32_t twist_matrix = 0x9908B0DFu;
   static constexpr std::uint32_t upper_mask = 0x80000000u;
   static constexpr std::uint32_t lower_mask = 0x7FFFFFFFu;
+  // Scratch words after the state, where the vector twist mirrors the first new words.
+  static constexpr std::size_t twist_overhang = 16;
 
   static constexpr result_type min() { return 0; }
   static constexpr result_type max() { return 0xFFFFFFFFu; }
@@ -57,15 +59,26 @@ class mt19937_engine {
     if (position_ == state_size) {
       regenerate();
     }
-    return std::span<const std::uint32_t>(words_).subspan(position_);
+    return std::span<const std::uint32_t>(words_).subspan(position_, state_size - position_);
   }
 
   // Marks the first `count` pending words as output.
   void consume(std::size_t count) { position_ += count; }
 
+  // Whether every word has been output, so that the next output regenerates the state.
+  bool exhausted() const { return position_ == state_size; }
+
+  // Regenerates the state with `twist`, which is handed the 624 words followed by
+  // twist_overhang words of scratch; all 624 new words are then pending.
+  template <class Twist>
+  void regenerate_with(Twist&& twist) {
+    twist(words_.data());
+    position_ = 0;
+  }
+
  private:
   void regenerate();
 
-  alignas(64) std::array<std::uint32_t, state_size> words_;
+  alignas(64) std::array<std::uint32_t, state_size + twist_overhang> words_;
   std::size_t position_ = state_size;
 };

@@ -30,81 +30,118 @@ HWY_BEFORE_NAMESPACE();
 namespace modbias::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// The regeneration in vectors. Words 0..226 read old words only; words 227..622 read
-// words 0..395 that this pass has already written, each at least 227 places back, so a
-// vector of up to 227 lanes sees them new. Word 623 reads the new word 0 and goes alone,
-// as do the leftovers of each stretch.
-void TwistWords(std::uint32_t* HWY_RESTRICT words) {
-  const hn::ScalableTag<std::uint32_t> d;
+// At most 16 lanes, so that vectors tile the 624 words exactly.
+using tag = hn::CappedTag<std::uint32_t, mt19937_engine::twist_overhang>;
+
+// The regeneration in vectors, calling `fresh_words(vector)` on each vector of new words
+// in order. Vector k reads old words k + 1 on and, up to word 226, old words k + 397 on;
+// from word 227 on it reads new words k - 227 on, written at least 227 places back. The
+// first new vector is mirrored after word 623, where the vector straddling word 227 finds
+// the new words 0 on past the old ones, and the last vector finds the new word 0.
+template <class FreshWords>
+HWY_INLINE void TwistPass(std::uint32_t* HWY_RESTRICT words, FreshWords&& fresh_words) {
+  const tag d;
   const std::size_t lanes = hn::Lanes(d);
   const auto upper = hn::Set(d, mt19937_engine::upper_mask);
   const auto matrix = hn::Set(d, mt19937_engine::twist_matrix);
   const auto one = hn::Set(d, 1u);
-  const auto twist = [&](auto current, auto next, auto far) {
-    const auto y = hn::Or(hn::And(current, upper), hn::AndNot(upper, next));
+  const auto twist_at = [&](std::size_t k, const std::uint32_t* far) {
+    const auto next = hn::LoadU(d, words + k + 1);
+    const auto y = hn::Or(hn::And(hn::LoadU(d, words + k), upper), hn::AndNot(upper, next));
     // y's low bit is next's.
-    const auto odd = hn::TestBit(next, one);
-    return hn::Xor3(far, hn::ShiftRight<1>(y), hn::IfThenElseZero(odd, matrix));
+    const auto twisted = hn::Xor3(hn::LoadU(d, far), hn::ShiftRight<1>(y),
+                                  hn::IfThenElseZero(hn::TestBit(next, one), matrix));
+    hn::StoreU(twisted, d, words + k);
+    return twisted;
   };
 
-  std::size_t k = 0;
-  for (; k + lanes <= unwrapped_words; k += lanes) {
-    hn::StoreU(twist(hn::LoadU(d, words + k), hn::LoadU(d, words + k + 1),
-                     hn::LoadU(d, words + k + shift_size)),
-               d, words + k);
+  const auto first = twist_at(0, words + shift_size);
+  hn::StoreU(first, d, words + state_size);
+  fresh_words(first);
+  std::size_t k = lanes;
+  for (; k < unwrapped_words; k += lanes) {
+    fresh_words(twist_at(k, words + k + shift_size));
   }
-  for (; k < unwrapped_words; ++k) {
-    words[k] = mt19937_engine::twist(words[k], words[k + 1], words[k + shift_size]);
-  }
-  for (; k + lanes <= state_size - 1; k += lanes) {
-    hn::StoreU(twist(hn::LoadU(d, words + k), hn::LoadU(d, words + k + 1),
-                     hn::LoadU(d, words + k - unwrapped_words)),
-               d, words + k);
-  }
-  for (; k < state_size; ++k) {
-    words[k] = mt19937_engine::twist(words[k], words[(k + 1) % state_size],
-                                     words[k - unwrapped_words]);
+  for (; k < state_size; k += lanes) {
+    fresh_words(twist_at(k, words + k - unwrapped_words));
   }
 }
 
-// Tempering, the rejection check and the two remainder tests, lane by lane.
-void TallyTemperedWords(const std::uint32_t* HWY_RESTRICT words, std::size_t count,
-                        std::uint32_t low, std::uint32_t high, tempered_tally* tally) {
-  const hn::ScalableTag<std::uint32_t> d;
-  const std::size_t lanes = hn::Lanes(d);
-  const remainder_test<4> low_test(value_range_odd_part, low);
-  const remainder_test<4> high_test(value_range_odd_part, high);
-  const remainder_test_vector<4, decltype(d)> low_vector(d, low_test);
-  const remainder_test_vector<4, decltype(d)> high_vector(d, high_test);
-  const auto inverse = hn::Set(d, value_range_inverse);
-  const auto mask_b = hn::Set(d, 0x9D2C5680u);
-  const auto mask_c = hn::Set(d, 0xEFC60000u);
+void TwistWords(std::uint32_t* HWY_RESTRICT words) {
+  TwistPass(words, [](auto) {});
+}
 
-  auto low_count = hn::Zero(d);
-  auto high_count = hn::Zero(d);
-  auto largest = hn::Zero(d);
+// Tempers vectors of words and tallies their draws: the largest output, for the rejection
+// check, and the lanes that match the two watched values.
+class TemperedTally {
+ public:
+  TemperedTally(std::uint32_t low, std::uint32_t high)
+      : low_test_(low),
+        high_test_(high),
+        low_vector_(d_, low_test_),
+        high_vector_(d_, high_test_),
+        inverse_(hn::Set(d_, value_range_inverse)),
+        mask_b_(hn::Set(d_, 0x9D2C5680u)),
+        mask_c_(hn::Set(d_, 0xEFC60000u)),
+        largest_(hn::Zero(d_)) {}
+
+  void add(hn::Vec<tag> y) {
+    y = hn::Xor(y, hn::ShiftRight<11>(y));
+    y = hn::Xor(y, hn::And(hn::ShiftLeft<7>(y), mask_b_));
+    y = hn::Xor(y, hn::And(hn::ShiftLeft<15>(y), mask_c_));
+    y = hn::Xor(y, hn::ShiftRight<18>(y));
+    largest_ = hn::Max(largest_, y);
+    const auto product = hn::Mul(y, inverse_);
+    tally_.counts.low += hn::CountTrue(d_, low_vector_.matches(product));
+    tally_.counts.high += hn::CountTrue(d_, high_vector_.matches(product));
+  }
+
+  void add_one(std::uint32_t word) {
+    const std::uint32_t y = mt19937_engine::temper(word);
+    tally_.rejected |= y > last_accepted;
+    const std::uint32_t product = y * value_range_inverse;
+    tally_.counts.low += low_test_.matches_product(product);
+    tally_.counts.high += high_test_.matches_product(product);
+  }
+
+  tempered_tally result() {
+    tally_.rejected |= hn::GetLane(hn::MaxOfLanes(d_, largest_)) > last_accepted;
+    return tally_;
+  }
+
+ private:
+  tag d_;
+  remainder_test low_test_;
+  remainder_test high_test_;
+  remainder_test_vector<tag> low_vector_;
+  remainder_test_vector<tag> high_vector_;
+  hn::Vec<tag> inverse_;
+  hn::Vec<tag> mask_b_;
+  hn::Vec<tag> mask_c_;
+  hn::Vec<tag> largest_;
+  tempered_tally tally_;
+};
+
+void TallyTemperedWords(const std::uint32_t* HWY_RESTRICT words, std::size_t count,
+                        std::uint32_t low, std::uint32_t high, tempered_tally* result) {
+  const tag d;
+  const std::size_t lanes = hn::Lanes(d);
+  TemperedTally tally(low, high);
   std::size_t i = 0;
   for (; i + lanes <= count; i += lanes) {
-    auto y = hn::LoadU(d, words + i);
-    y = hn::Xor(y, hn::ShiftRight<11>(y));
-    y = hn::Xor(y, hn::And(hn::ShiftLeft<7>(y), mask_b));
-    y = hn::Xor(y, hn::And(hn::ShiftLeft<15>(y), mask_c));
-    y = hn::Xor(y, hn::ShiftRight<18>(y));
-    largest = hn::Max(largest, y);
-    const auto product = hn::Mul(y, inverse);
-    low_count = low_vector.count_matches(d, product, low_count);
-    high_count = high_vector.count_matches(d, product, high_count);
+    tally.add(hn::LoadU(d, words + i));
   }
-  tally->counts.low = hn::GetLane(hn::SumOfLanes(d, low_count));
-  tally->counts.high = hn::GetLane(hn::SumOfLanes(d, high_count));
-  tally->rejected = hn::GetLane(hn::MaxOfLanes(d, largest)) > last_accepted;
   for (; i < count; ++i) {
-    const std::uint32_t y = mt19937_engine::temper(words[i]);
-    tally->rejected |= y > last_accepted;
-    const std::uint32_t product = y * value_range_inverse;
-    tally->counts.low += low_test.matches_product(product);
-    tally->counts.high += high_test.matches_product(product);
+    tally.add_one(words[i]);
   }
+  *result = tally.result();
+}
+
+void TwistAndTallyWords(std::uint32_t* HWY_RESTRICT words, std::uint32_t low,
+                        std::uint32_t high, tempered_tally* result) {
+  TemperedTally tally(low, high);
+  TwistPass(words, [&tally](auto fresh) { tally.add(fresh); });
+  *result = tally.result();
 }
 
 std::int64_t Mt19937KernelTarget() { return HWY_TARGET; }
@@ -139,6 +176,7 @@ tempered_tally tally_tempered_words_portable(const std::uint32_t* words, std::si
 namespace modbias {
 HWY_EXPORT(TwistWords);
 HWY_EXPORT(TallyTemperedWords);
+HWY_EXPORT(TwistAndTallyWords);
 HWY_EXPORT(Mt19937KernelTarget);
 }  // namespace modbias
 
@@ -149,6 +187,13 @@ tempered_tally tally_tempered_words(const std::uint32_t* words, std::size_t coun
   tempered_tally tally;
   HWY_DYNAMIC_DISPATCH(modbias::TallyTemperedWords)
   (words, count, static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high), &tally);
+  return tally;
+}
+
+tempered_tally twist_and_tally_words(std::uint32_t* words, int low, int high) {
+  tempered_tally tally;
+  HWY_DYNAMIC_DISPATCH(modbias::TwistAndTallyWords)
+  (words, static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high), &tally);
   return tally;
 }
 
@@ -163,6 +208,11 @@ void twist_words(std::uint32_t* words) { twist_words_portable(words); }
 tempered_tally tally_tempered_words(const std::uint32_t* words, std::size_t count, int low,
                                     int high) {
   return tally_tempered_words_portable(words, count, low, high);
+}
+
+tempered_tally twist_and_tally_words(std::uint32_t* words, int low, int high) {
+  twist_words_portable(words);
+  return tally_tempered_words_portable(words, state_size, low, high);
 }
 
 const char* mt19937_kernel_target() { return "portable"; }

@@ -8,7 +8,8 @@
 // The two bulk steps of the MT19937 source, each in a portable form and in a fast form
 // that runs on the widest vectors this processor has (chosen at run time).
 
-// Regenerates the 624 words of an MT19937 state in place.
+// Regenerates the 624 words of an MT19937 state in place. The fast form also uses the
+// mt19937_engine::twist_overhang words after them as scratch.
 void twist_words(std::uint32_t* words);
 void twist_words_portable(std::uint32_t* words);
 
@@ -23,6 +24,9 @@ tempered_tally tally_tempered_words(const std::uint32_t* words, std::size_t coun
                                     int high);
 tempered_tally tally_tempered_words_portable(const std::uint32_t* words, std::size_t count,
                                              int low, int high);
+
+// twist_words, then tally_tempered_words of all 624 new words, in one pass.
+tempered_tally twist_and_tally_words(std::uint32_t* words, int low, int high);
 
 // The name of the instruction set the fast forms use here, e.g. "AVX3" or "portable".
 const char* mt19937_kernel_target();

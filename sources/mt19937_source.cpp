@@ -13,12 +13,20 @@ watched_counts mt19937_source::count_draws(std::uint64_t n, int low, int high) {
     }
     return counts;
   }
-  // Stretch by stretch of the engine's pending words: while none of them is rejected,
-  // each word is one draw and the fast tally is exact.
+  // Stretch by stretch of the engine's words: while none of a stretch's outputs is
+  // rejected, each word is one draw and the fast tally is exact.
   while (n != 0) {
-    const std::span<const std::uint32_t> words = engine_.pending_words();
-    const std::size_t stretch = static_cast<std::size_t>(std::min<std::uint64_t>(words.size(), n));
-    const tempered_tally tally = tally_tempered_words(words.data(), stretch, low, high);
+    std::size_t stretch = mt19937_engine::state_size;
+    tempered_tally tally;
+    if (engine_.exhausted() && n >= stretch) {
+      // A whole regeneration's outputs: twist and tally in one pass.
+      engine_.regenerate_with(
+          [&](std::uint32_t* words) { tally = twist_and_tally_words(words, low, high); });
+    } else {
+      const std::span<const std::uint32_t> words = engine_.pending_words();
+      stretch = static_cast<std::size_t>(std::min<std::uint64_t>(words.size(), n));
+      tally = tally_tempered_words(words.data(), stretch, low, high);
+    }
     if (!tally.rejected) {
       counts.low += tally.counts.low;
       counts.high += tally.counts.high;

@@ -1,4 +1,4 @@
-// The vector form of remainder_test, compiled once per SIMD target.
+// The vector forms of the remainder tests, compiled once per SIMD target.
 #if defined(SOURCES_REMAINDER_TEST_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef SOURCES_REMAINDER_TEST_INL_H_
 #undef SOURCES_REMAINDER_TEST_INL_H_
@@ -13,23 +13,39 @@ HWY_BEFORE_NAMESPACE();
 namespace modbias::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-template <unsigned Shift, class D>
+// remainder_test on 32-bit lanes.
+template <class D>
 class remainder_test_vector {
  public:
-  using V = hn::Vec<D>;
-
-  remainder_test_vector(D d, remainder_test<Shift> test)
+  remainder_test_vector(D d, remainder_test test)
       : offset_(hn::Set(d, test.offset)), limit_(hn::Set(d, test.bound + 1)) {}
 
-  // Adds 1 to each lane of `count` whose product matches.
-  V count_matches(D d, V product, V count) const {
-    const auto matches = hn::Lt(hn::RotateRight<Shift>(hn::Sub(product, offset_)), limit_);
-    return hn::Sub(count, hn::VecFromMask(d, matches));
+  // The lanes whose product x * value_range_inverse matches.
+  auto matches(hn::Vec<D> product) const {
+    return hn::Lt(hn::RotateRight<remainder_test::rotation>(hn::Sub(product, offset_)), limit_);
   }
 
  private:
-  V offset_;
-  V limit_;  // bound + 1: no lane ever reaches it, since bound < 2^32 / d
+  hn::Vec<D> offset_;
+  hn::Vec<D> limit_;  // bound + 1, below 2^32 / 10000 + 1
+};
+
+// fifteen_bit_remainder_test on 16-bit lanes.
+template <class D>
+class fifteen_bit_remainder_test_vector {
+ public:
+  fifteen_bit_remainder_test_vector(D d, fifteen_bit_remainder_test test)
+      : offset_(hn::Set(d, test.offset)),
+        non_quotient_bits_(hn::Set(d, fifteen_bit_remainder_test::non_quotient_bits)) {}
+
+  // The lanes whose product raw * inverse matches.
+  auto matches(D d, hn::Vec<D> product) const {
+    return hn::Eq(hn::And(hn::Sub(product, offset_), non_quotient_bits_), hn::Zero(d));
+  }
+
+ private:
+  hn::Vec<D> offset_;
+  hn::Vec<D> non_quotient_bits_;
 };
 
 }  // namespace modbias::HWY_NAMESPACE

@@ -11,15 +11,21 @@ namespace {
 const std::vector<std::uint32_t> watched_values = {0,    1,    5,    2767, 2768, 5535,
                                                    5536, 9994, 9995, 9999};
 
-TEST(RemainderTest, AgreesWithTheRemainderOnEveryFifteenBitValue) {
-  // As the 15-bit kernel uses it: raw << 16 against 10000 << 16.
-  for (std::uint32_t c : watched_values) {
-    const remainder_test<20> test(value_range_odd_part, c << 16);
+TEST(FifteenBitRemainderTest, AgreesWithTheRemainderOnEveryRawValue) {
+  for (std::uint32_t c = 0; c < 10000; ++c) {
+    const fifteen_bit_remainder_test test(c);
     for (std::uint32_t raw = 0; raw <= 0x7FFF; ++raw) {
-      ASSERT_EQ(test.matches_product((raw << 16) * value_range_inverse), raw % 10000 == c)
+      const auto product =
+          static_cast<std::uint16_t>(raw * fifteen_bit_remainder_test::inverse);
+      ASSERT_EQ(test.matches_product(product), raw % 10000 == c)
           << "raw " << raw << ", c " << c;
     }
   }
+}
+
+TEST(RemainderTest, InverseIsTheInverseOf625) {
+  EXPECT_EQ(625u * value_range_inverse, 1u);
+  EXPECT_EQ(static_cast<std::uint16_t>(625u * fifteen_bit_remainder_test::inverse), 1u);
 }
 
 TEST(RemainderTest, AgreesWithTheRemainderOnThirtyTwoBitValues) {
@@ -30,7 +36,7 @@ TEST(RemainderTest, AgreesWithTheRemainderOnThirtyTwoBitValues) {
     samples.push_back(static_cast<std::uint32_t>(random()));
   }
   for (std::uint32_t c : watched_values) {
-    const remainder_test<4> test(value_range_odd_part, c);
+    const remainder_test test(c);
     // Values just around each hit, and below c, where x - c wraps.
     std::vector<std::uint32_t> near = samples;
     for (std::uint32_t q : {0u, 1u, 2u, 429494u, 429495u}) {

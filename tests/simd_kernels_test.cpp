@@ -2,6 +2,7 @@
 // forms, bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -27,17 +28,28 @@ TEST_P(SimdKernels, ReportTheirTarget) {
   EXPECT_STREQ(lcg_kernel_target(), hwy::TargetName(GetParam()));
 }
 
+using state_words = std::array<std::uint32_t, mt19937_engine::state_size>;
+// The state as the fast twist takes it, with its scratch words after it.
+using twist_buffer =
+    std::array<std::uint32_t, mt19937_engine::state_size + mt19937_engine::twist_overhang>;
+
+state_words state_of(const twist_buffer& buffer) {
+  state_words state;
+  std::copy_n(buffer.begin(), state.size(), state.begin());
+  return state;
+}
+
 TEST_P(SimdKernels, TwistAsThePortableForm) {
   std::mt19937 random(GetParam());
   for (int round = 0; round < 50; ++round) {
-    std::array<std::uint32_t, mt19937_engine::state_size> fast;
+    twist_buffer fast;
     for (std::uint32_t& word : fast) {
       word = static_cast<std::uint32_t>(random());
     }
-    std::array<std::uint32_t, mt19937_engine::state_size> portable = fast;
+    state_words portable = state_of(fast);
     twist_words(fast.data());
     twist_words_portable(portable.data());
-    ASSERT_EQ(fast, portable) << "round " << round;
+    ASSERT_EQ(state_of(fast), portable) << "round " << round;
   }
 }
 
@@ -89,6 +101,34 @@ TEST_P(SimdKernels, TallyTemperedWordsAsThePortableForm) {
           ASSERT_EQ(fast.counts, portable.counts)
               << count << " words watching " << low << " and " << high;
         }
+      }
+    }
+  }
+}
+
+TEST_P(SimdKernels, TwistAndTallyAsThePortableForms) {
+  // Twisted states whose outputs are mostly chosen: hits, near misses and rejections
+  // among random outputs. A twist is a bijection of states, so any new state is reachable;
+  // the tally is checked on the outputs that the twist actually produces.
+  std::mt19937 random(GetParam());
+  for (int round = 0; round < 200; ++round) {
+    twist_buffer fast;
+    for (std::uint32_t& word : fast) {
+      word = static_cast<std::uint32_t>(random());
+    }
+    state_words portable = state_of(fast);
+    for (const auto& [low, high] : watched_pairs) {
+      twist_buffer fast_copy = fast;
+      state_words portable_copy = portable;
+      const tempered_tally fast_tally = twist_and_tally_words(fast_copy.data(), low, high);
+      twist_words_portable(portable_copy.data());
+      const tempered_tally portable_tally = tally_tempered_words_portable(
+          portable_copy.data(), portable_copy.size(), low, high);
+      ASSERT_EQ(state_of(fast_copy), portable_copy);
+      ASSERT_EQ(fast_tally.rejected, portable_tally.rejected);
+      if (!portable_tally.rejected) {
+        ASSERT_EQ(fast_tally.counts, portable_tally.counts)
+            << "round " << round << " watching " << low << " and " << high;
       }
     }
   }

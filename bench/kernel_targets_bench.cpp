@@ -1,0 +1,128 @@
+// Nanoseconds per draw of each bulk kernel on every SIMD target this processor runs,
+// beside the portable forms; the twist and the tally of MT19937 also apart.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "experiment/experiment_constants.h"
+#include "hwy/targets.h"
+#include "sources/lcg_kernels.h"
+#include "sources/mt19937_engine.h"
+#include "sources/mt19937_kernels.h"
+#include "sources/mt19937_source.h"
+#include "sources/stdlib_source.h"
+
+namespace {
+
+constexpr std::uint64_t draws_per_iteration = 1 << 20;
+
+void report_per_draw(benchmark::State& state, double draws) {
+  state.counters["per_draw"] = benchmark::Counter(
+      draws, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Runs `body` with the dispatcher held to `target`; 0 means the portable form.
+template <class Body>
+void on_target(benchmark::State& state, std::int64_t target, Body body) {
+  hwy::SetSupportedTargetsForTest(target);
+  body(state);
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+void mt19937_bulk(benchmark::State& state) {
+  mt19937_source source([] { return 5489u; });
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(source.count_draws(draws_per_iteration, low_value, high_value));
+  }
+  report_per_draw(state, draws_per_iteration);
+}
+
+void lcg_bulk(benchmark::State& state) {
+  stdlib_source source(1);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(source.count_draws(draws_per_iteration, low_value, high_value));
+  }
+  report_per_draw(state, draws_per_iteration);
+}
+
+// A state with the scratch words that the fast twist uses after it.
+using twist_buffer =
+    std::array<std::uint32_t, mt19937_engine::state_size + mt19937_engine::twist_overhang>;
+
+twist_buffer seeded_words() {
+  twist_buffer words{};
+  std::uint32_t x = 5489;
+  for (std::uint32_t& word : words) {
+    x = x * 1103515245u + 12345u;
+    word = x;
+  }
+  return words;
+}
+
+template <void (*Twist)(std::uint32_t*)>
+void mt19937_twist(benchmark::State& state) {
+  auto words = seeded_words();
+  for (auto _ : state) {
+    Twist(words.data());
+    benchmark::DoNotOptimize(words.data());
+  }
+  report_per_draw(state, mt19937_engine::state_size);
+}
+
+template <tempered_tally (*Tally)(const std::uint32_t*, std::size_t, int, int)>
+void mt19937_tally(benchmark::State& state) {
+  const auto words = seeded_words();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        Tally(words.data(), mt19937_engine::state_size, low_value, high_value));
+  }
+  report_per_draw(state, mt19937_engine::state_size);
+}
+
+void mt19937_portable_bulk(benchmark::State& state) {
+  mt19937_source source([] { return 5489u; });
+  for (auto _ : state) {
+    watched_counts counts;
+    for (std::uint64_t i = 0; i < draws_per_iteration; ++i) {
+      tally_draw(counts, source(), low_value, high_value);
+    }
+    benchmark::DoNotOptimize(counts);
+  }
+  report_per_draw(state, draws_per_iteration);
+}
+
+void lcg_portable_bulk(benchmark::State& state) {
+  std::uint32_t generator_state = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        count_lcg_draws_portable(generator_state, draws_per_iteration, low_value, high_value));
+  }
+  report_per_draw(state, draws_per_iteration);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::RegisterBenchmark("lcg_bulk/portable", lcg_portable_bulk);
+  benchmark::RegisterBenchmark("mt19937_bulk/portable", mt19937_portable_bulk);
+  benchmark::RegisterBenchmark("mt19937_twist/portable", mt19937_twist<twist_words_portable>);
+  benchmark::RegisterBenchmark("mt19937_tally/portable",
+                               mt19937_tally<tally_tempered_words_portable>);
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    const std::string name = hwy::TargetName(target);
+    const auto at = [target](auto body) {
+      return [target, body](benchmark::State& state) { on_target(state, target, body); };
+    };
+    benchmark::RegisterBenchmark(("lcg_bulk/" + name).c_str(), at(lcg_bulk));
+    benchmark::RegisterBenchmark(("mt19937_bulk/" + name).c_str(), at(mt19937_bulk));
+    benchmark::RegisterBenchmark(("mt19937_twist/" + name).c_str(),
+                                 at(mt19937_twist<twist_words>));
+    benchmark::RegisterBenchmark(("mt19937_tally/" + name).c_str(),
+                                 at(mt19937_tally<tally_tempered_words>));
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}
