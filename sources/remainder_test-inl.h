@@ -38,9 +38,10 @@ class fifteen_bit_remainder_test_vector {
       : offset_(hn::Set(d, test.offset)),
         non_quotient_bits_(hn::Set(d, fifteen_bit_remainder_test::non_quotient_bits)) {}
 
-  // The lanes whose product raw * inverse matches.
-  auto matches(D d, hn::Vec<D> product) const {
-    return hn::Eq(hn::And(hn::Sub(product, offset_), non_quotient_bits_), hn::Zero(d));
+  // The lanes whose product raw * inverse does not match: one instruction on most
+  // targets, where testing for the match itself takes two.
+  auto mismatches(hn::Vec<D> product) const {
+    return hn::TestBit(hn::Sub(product, offset_), non_quotient_bits_);
   }
 
  private:
