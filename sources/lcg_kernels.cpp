@@ -35,7 +35,6 @@ void CountLcgDraws(std::uint32_t* HWY_RESTRICT state, std::uint64_t n, std::uint
   const hn::ScalableTag<std::uint32_t> d32;
   const hn::Repartition<std::uint16_t, decltype(d32)> d16;
   const std::size_t lanes = hn::Lanes(d32);
-  const std::size_t lanes16 = hn::Lanes(d16);
   const std::uint64_t stride = vectors_in_flight * lanes;
   const fifteen_bit_remainder_test low_test(low);
   const fifteen_bit_remainder_test high_test(high);
@@ -64,8 +63,8 @@ void CountLcgDraws(std::uint32_t* HWY_RESTRICT state, std::uint64_t n, std::uint
     const auto upper_halves =
         hn::OddEven(hn::BitCast(d16, a), hn::BitCast(d16, hn::ShiftRight<16>(b)));
     const auto product = hn::Mul(hn::And(upper_halves, raw_bits), inverse);
-    counts->low += lanes16 - hn::CountTrue(d16, low_vector.mismatches(product));
-    counts->high += lanes16 - hn::CountTrue(d16, high_vector.mismatches(product));
+    counts->low += low_vector.count_matches(d16, product);
+    counts->high += high_vector.count_matches(d16, product);
   };
   const auto advance = [&](auto s) { return hn::Add(hn::Mul(s, jump_multiplier), jump_increment); };
 

@@ -92,22 +92,23 @@ class TemperedTally {
     y = hn::Xor(y, hn::ShiftRight<18>(y));
     largest_ = hn::Max(largest_, y);
     const auto product = hn::Mul(y, inverse_);
-    tally_.counts.low += hn::CountTrue(d_, low_vector_.matches(product));
-    tally_.counts.high += hn::CountTrue(d_, high_vector_.matches(product));
+    counts_.low += hn::CountTrue(d_, low_vector_.matches(product));
+    counts_.high += hn::CountTrue(d_, high_vector_.matches(product));
   }
 
   void add_one(std::uint32_t word) {
     const std::uint32_t y = mt19937_engine::temper(word);
-    tally_.rejected |= y > last_accepted;
+    rejected_ |= y > last_accepted;
     const std::uint32_t product = y * value_range_inverse;
-    tally_.counts.low += low_test_.matches_product(product);
-    tally_.counts.high += high_test_.matches_product(product);
+    counts_.low += low_test_.matches_product(product);
+    counts_.high += high_test_.matches_product(product);
   }
 
-  tempered_tally result() {
-    tally_.rejected |= hn::GetLane(hn::MaxOfLanes(d_, largest_)) > last_accepted;
-    return tally_;
+  bool rejected() const {
+    return rejected_ || hn::GetLane(hn::MaxOfLanes(d_, largest_)) > last_accepted;
   }
+
+  watched_counts counts() const { return counts_; }
 
  private:
   tag d_;
@@ -119,7 +120,8 @@ class TemperedTally {
   hn::Vec<tag> mask_b_;
   hn::Vec<tag> mask_c_;
   hn::Vec<tag> largest_;
-  tempered_tally tally_;
+  watched_counts counts_;
+  bool rejected_ = false;
 };
 
 void TallyTemperedWords(const std::uint32_t* HWY_RESTRICT words, std::size_t count,
@@ -134,14 +136,22 @@ void TallyTemperedWords(const std::uint32_t* HWY_RESTRICT words, std::size_t cou
   for (; i < count; ++i) {
     tally.add_one(words[i]);
   }
-  *result = tally.result();
+  *result = {tally.counts(), tally.rejected()};
 }
 
-void TwistAndTallyWords(std::uint32_t* HWY_RESTRICT words, std::uint32_t low,
-                        std::uint32_t high, tempered_tally* result) {
+void TwistAndTallyWords(std::uint32_t* HWY_RESTRICT words, std::uint64_t regenerations,
+                        std::uint32_t low, std::uint32_t high,
+                        regeneration_tally* HWY_RESTRICT result) {
   TemperedTally tally(low, high);
-  TwistPass(words, [&tally](auto fresh) { tally.add(fresh); });
-  *result = tally.result();
+  for (std::uint64_t done = 0; done < regenerations; ++done) {
+    const watched_counts before = tally.counts();
+    TwistPass(words, [&tally](auto fresh) { tally.add(fresh); });
+    if (tally.rejected()) {
+      *result = {before, done, true};
+      return;
+    }
+  }
+  *result = {tally.counts(), regenerations, false};
 }
 
 std::int64_t Mt19937KernelTarget() { return HWY_TARGET; }
@@ -171,6 +181,23 @@ tempered_tally tally_tempered_words_portable(const std::uint32_t* words, std::si
   return tally;
 }
 
+regeneration_tally twist_and_tally_words_portable(std::uint32_t* words,
+                                                  std::uint64_t regenerations, int low,
+                                                  int high) {
+  regeneration_tally result;
+  for (; result.clean < regenerations; ++result.clean) {
+    twist_words_portable(words);
+    const tempered_tally tally = tally_tempered_words_portable(words, state_size, low, high);
+    if (tally.rejected) {
+      result.rejected = true;
+      break;
+    }
+    result.counts.low += tally.counts.low;
+    result.counts.high += tally.counts.high;
+  }
+  return result;
+}
+
 #if defined(MODBIAS_HAVE_HIGHWAY)
 
 namespace modbias {
@@ -190,10 +217,12 @@ tempered_tally tally_tempered_words(const std::uint32_t* words, std::size_t coun
   return tally;
 }
 
-tempered_tally twist_and_tally_words(std::uint32_t* words, int low, int high) {
-  tempered_tally tally;
+regeneration_tally twist_and_tally_words(std::uint32_t* words, std::uint64_t regenerations,
+                                         int low, int high) {
+  regeneration_tally tally;
   HWY_DYNAMIC_DISPATCH(modbias::TwistAndTallyWords)
-  (words, static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high), &tally);
+  (words, regenerations, static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high),
+   &tally);
   return tally;
 }
 
@@ -210,9 +239,9 @@ tempered_tally tally_tempered_words(const std::uint32_t* words, std::size_t coun
   return tally_tempered_words_portable(words, count, low, high);
 }
 
-tempered_tally twist_and_tally_words(std::uint32_t* words, int low, int high) {
-  twist_words_portable(words);
-  return tally_tempered_words_portable(words, state_size, low, high);
+regeneration_tally twist_and_tally_words(std::uint32_t* words, std::uint64_t regenerations,
+                                         int low, int high) {
+  return twist_and_tally_words_portable(words, regenerations, low, high);
 }
 
 const char* mt19937_kernel_target() { return "portable"; }

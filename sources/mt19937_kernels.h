@@ -25,8 +25,20 @@ tempered_tally tally_tempered_words(const std::uint32_t* words, std::size_t coun
 tempered_tally tally_tempered_words_portable(const std::uint32_t* words, std::size_t count,
                                              int low, int high);
 
-// twist_words, then tally_tempered_words of all 624 new words, in one pass.
-tempered_tally twist_and_tally_words(std::uint32_t* words, int low, int high);
+// Up to `regenerations` times: twist_words, then tally_tempered_words of all 624 new
+// words, in one pass. Stops at the first regeneration that holds a rejected output and
+// leaves it in `words`, uncounted.
+struct regeneration_tally {
+  watched_counts counts;    // of the clean regenerations
+  std::uint64_t clean = 0;  // regenerations counted
+  bool rejected = false;    // whether it stopped at one with a rejected output
+};
+
+regeneration_tally twist_and_tally_words(std::uint32_t* words, std::uint64_t regenerations,
+                                         int low, int high);
+regeneration_tally twist_and_tally_words_portable(std::uint32_t* words,
+                                                  std::uint64_t regenerations, int low,
+                                                  int high);
 
 // The name of the instruction set the fast forms use here, e.g. "AVX3" or "portable".
 const char* mt19937_kernel_target();

@@ -38,10 +38,16 @@ class fifteen_bit_remainder_test_vector {
       : offset_(hn::Set(d, test.offset)),
         non_quotient_bits_(hn::Set(d, fifteen_bit_remainder_test::non_quotient_bits)) {}
 
-  // The lanes whose product raw * inverse does not match: one instruction on most
-  // targets, where testing for the match itself takes two.
-  auto mismatches(hn::Vec<D> product) const {
-    return hn::TestBit(hn::Sub(product, offset_), non_quotient_bits_);
+  // How many lanes of `product`, raw * inverse, match.
+  std::size_t count_matches(D d, hn::Vec<D> product) const {
+    const auto difference = hn::Sub(product, offset_);
+#if HWY_TARGET <= HWY_AVX3
+    // One vptestm finds the lanes that share any bit with the mask: the mismatches.
+    // (Elsewhere TestBit needs every bit of the mask, so there it takes And and Eq.)
+    return hn::Lanes(d) - hn::CountTrue(d, hn::TestBit(difference, non_quotient_bits_));
+#else
+    return hn::CountTrue(d, hn::Eq(hn::And(difference, non_quotient_bits_), hn::Zero(d)));
+#endif
   }
 
  private:

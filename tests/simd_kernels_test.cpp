@@ -106,31 +106,66 @@ TEST_P(SimdKernels, TallyTemperedWordsAsThePortableForm) {
   }
 }
 
+// A state whose next regeneration holds a rejected output, `before` regenerations
+// ahead of it: found by twisting seeded states until one does.
+twist_buffer state_before_rejection(int before) {
+  for (std::uint32_t seed = 1;; ++seed) {
+    mt19937_engine engine(seed);
+    const std::span<const std::uint32_t> first = engine.pending_words();
+    std::vector<state_words> history(1);
+    std::copy(first.begin(), first.end(), history.back().begin());
+    for (int regeneration = 0; regeneration < 64; ++regeneration) {
+      state_words next = history.back();
+      twist_words_portable(next.data());
+      const bool rejected = std::any_of(next.begin(), next.end(), [](std::uint32_t word) {
+        return mt19937_engine::temper(word) >= 4294960000u;
+      });
+      if (rejected && static_cast<int>(history.size()) > before) {
+        twist_buffer buffer{};
+        const state_words& start = history[history.size() - 1 - static_cast<std::size_t>(before)];
+        std::copy(start.begin(), start.end(), buffer.begin());
+        return buffer;
+      }
+      history.push_back(next);
+    }
+  }
+}
+
+void expect_twist_and_tally_as_portable(const twist_buffer& start, std::uint64_t regenerations,
+                                        int low, int high) {
+  twist_buffer fast = start;
+  state_words portable = state_of(start);
+  const regeneration_tally fast_tally = twist_and_tally_words(fast.data(), regenerations, low, high);
+  const regeneration_tally portable_tally =
+      twist_and_tally_words_portable(portable.data(), regenerations, low, high);
+  ASSERT_EQ(state_of(fast), portable);
+  ASSERT_EQ(fast_tally.rejected, portable_tally.rejected);
+  ASSERT_EQ(fast_tally.clean, portable_tally.clean);
+  ASSERT_EQ(fast_tally.counts, portable_tally.counts) << "watching " << low << " and " << high;
+}
+
 TEST_P(SimdKernels, TwistAndTallyAsThePortableForms) {
-  // Twisted states whose outputs are mostly chosen: hits, near misses and rejections
-  // among random outputs. A twist is a bijection of states, so any new state is reachable;
-  // the tally is checked on the outputs that the twist actually produces.
   std::mt19937 random(GetParam());
-  for (int round = 0; round < 200; ++round) {
-    twist_buffer fast;
-    for (std::uint32_t& word : fast) {
+  for (int round = 0; round < 100; ++round) {
+    twist_buffer start;
+    for (std::uint32_t& word : start) {
       word = static_cast<std::uint32_t>(random());
     }
-    state_words portable = state_of(fast);
     for (const auto& [low, high] : watched_pairs) {
-      twist_buffer fast_copy = fast;
-      state_words portable_copy = portable;
-      const tempered_tally fast_tally = twist_and_tally_words(fast_copy.data(), low, high);
-      twist_words_portable(portable_copy.data());
-      const tempered_tally portable_tally = tally_tempered_words_portable(
-          portable_copy.data(), portable_copy.size(), low, high);
-      ASSERT_EQ(state_of(fast_copy), portable_copy);
-      ASSERT_EQ(fast_tally.rejected, portable_tally.rejected);
-      if (!portable_tally.rejected) {
-        ASSERT_EQ(fast_tally.counts, portable_tally.counts)
-            << "round " << round << " watching " << low << " and " << high;
-      }
+      expect_twist_and_tally_as_portable(start, 1 + round % 5, low, high);
     }
+  }
+}
+
+TEST_P(SimdKernels, TwistAndTallyStopsAtTheRegenerationWithARejectedOutput) {
+  for (int before : {0, 1, 3}) {
+    const twist_buffer start = state_before_rejection(before);
+    twist_buffer fast = start;
+    const regeneration_tally tally =
+        twist_and_tally_words(fast.data(), static_cast<std::uint64_t>(before) + 3, 5, 9995);
+    EXPECT_TRUE(tally.rejected);
+    EXPECT_EQ(tally.clean, static_cast<std::uint64_t>(before));
+    expect_twist_and_tally_as_portable(start, static_cast<std::uint64_t>(before) + 3, 5, 9995);
   }
 }
 
