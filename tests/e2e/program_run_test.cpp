@@ -2,6 +2,7 @@
 // started as a separate process and only its output and exit status are seen.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -52,7 +53,8 @@ void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 // --- running a program ------------------------------------------------------
 
 enum class Stdin { kEmpty, kClosed };
-enum class Stdout { kCaptured, kClosed, kFull };
+enum class Stdout { kCaptured, kClosed, kFull, kBrokenPipe };
+enum class SigPipe { kDefault, kIgnored };
 
 struct RunResult {
   int wait_status = 0;
@@ -125,10 +127,43 @@ class FileActions {
   posix_spawn_file_actions_t actions_;
 };
 
+// A pipe whose reading end is already closed: every write to it fails with EPIPE.
+class BrokenPipe {
+ public:
+  BrokenPipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) ThrowErrno("pipe2");
+    ::close(fds[0]);
+    write_fd_ = fds[1];
+  }
+  BrokenPipe(const BrokenPipe&) = delete;
+  BrokenPipe& operator=(const BrokenPipe&) = delete;
+  ~BrokenPipe() { ::close(write_fd_); }
+
+  int write_fd() const { return write_fd_; }
+
+ private:
+  int write_fd_ = -1;
+};
+
+// Ignores SIGPIPE in this process while it lives, so that a child started meanwhile
+// inherits the ignored disposition.
+class IgnoredSigPipe {
+ public:
+  IgnoredSigPipe() { previous_ = ::signal(SIGPIPE, SIG_IGN); }
+  IgnoredSigPipe(const IgnoredSigPipe&) = delete;
+  IgnoredSigPipe& operator=(const IgnoredSigPipe&) = delete;
+  ~IgnoredSigPipe() { ::signal(SIGPIPE, previous_); }
+
+ private:
+  void (*previous_)(int) = SIG_DFL;
+};
+
 RunResult RunProgram(const Program& program, const std::vector<std::string>& args,
-              Stdin in, Stdout out) {
+              Stdin in, Stdout out, SigPipe sigpipe = SigPipe::kDefault) {
   TempFile out_file;
   TempFile err_file;
+  BrokenPipe broken_pipe;
   FileActions actions;
 
   switch (in) {
@@ -139,6 +174,7 @@ RunResult RunProgram(const Program& program, const std::vector<std::string>& arg
     case Stdout::kCaptured: actions.Dup2(out_file.fd(), STDOUT_FILENO); break;
     case Stdout::kClosed: actions.Close(STDOUT_FILENO); break;
     case Stdout::kFull: actions.Open(STDOUT_FILENO, "/dev/full", O_WRONLY); break;
+    case Stdout::kBrokenPipe: actions.Dup2(broken_pipe.write_fd(), STDOUT_FILENO); break;
   }
   actions.Dup2(err_file.fd(), STDERR_FILENO);
 
@@ -148,8 +184,23 @@ RunResult RunProgram(const Program& program, const std::vector<std::string>& arg
   for (std::string& s : strings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+  // The child starts with SIGPIPE at its default action unless the test ignores it.
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  if (sigpipe == SigPipe::kDefault) {
+    sigaddset(&default_signals, SIGPIPE);
+    ::posix_spawnattr_setsigdefault(&attributes, &default_signals);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  }
+  std::optional<IgnoredSigPipe> ignored;
+  if (sigpipe == SigPipe::kIgnored) ignored.emplace();
+
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, program.path, actions.get(), nullptr, argv.data(), environ);
+  const int rc = ::posix_spawn(&pid, program.path, actions.get(), &attributes, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attributes);
+  ignored.reset();
   if (rc != 0) throw std::system_error(rc, std::generic_category(), program.path);
 
   RunResult result;
@@ -302,12 +353,14 @@ INSTANTIATE_TEST_SUITE_P(
 struct WriteFailure {
   const char* name;
   Stdout out;
+  SigPipe sigpipe;
   int expected_errno;
 };
 
 const WriteFailure kWriteFailures[] = {
-    {"ClosedStdout", Stdout::kClosed, EBADF},
-    {"FullStdout", Stdout::kFull, ENOSPC},
+    {"ClosedStdout", Stdout::kClosed, SigPipe::kDefault, EBADF},
+    {"FullStdout", Stdout::kFull, SigPipe::kDefault, ENOSPC},
+    {"BrokenPipeWithSigPipeIgnored", Stdout::kBrokenPipe, SigPipe::kIgnored, EPIPE},
 };
 
 void PrintTo(const WriteFailure& f, std::ostream* os) { *os << f.name; }
@@ -316,7 +369,7 @@ class WriteFailureTest : public ::testing::TestWithParam<std::tuple<Program, Wri
 
 TEST_P(WriteFailureTest, ReportsErrorOnceAndExitsWithOne) {
   const auto& [program, failure] = GetParam();
-  const RunResult run = RunProgram(program, {}, Stdin::kEmpty, failure.out);
+  const RunResult run = RunProgram(program, {}, Stdin::kEmpty, failure.out, failure.sigpipe);
   EXPECT_TRUE(WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) == 1)
       << DescribeStatus(run.wait_status);
   EXPECT_EQ(run.err, std::string(program.name) + ": cannot write to standard output: " +
@@ -329,5 +382,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
+
+// SIGPIPE keeps its default action: a reader that has gone ends the program by the
+// signal, as it ends any other, with nothing on standard error.
+class BrokenPipeTest : public ::testing::TestWithParam<Program> {};
+
+TEST_P(BrokenPipeTest, EndsTheProgramBySigPipe) {
+  const Program& program = GetParam();
+  const RunResult run = RunProgram(program, {}, Stdin::kEmpty, Stdout::kBrokenPipe);
+  EXPECT_TRUE(WIFSIGNALED(run.wait_status) && WTERMSIG(run.wait_status) == SIGPIPE)
+      << DescribeStatus(run.wait_status);
+  EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, BrokenPipeTest, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
