@@ -1,5 +1,6 @@
 // Nanoseconds per draw of each bulk kernel on every SIMD target this processor runs,
-// beside the portable forms; the twist and the tally of MT19937 also apart.
+// beside the portable forms (for MT19937, the one-draw loop); the twist and the tally of
+// MT19937 also apart.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -81,7 +82,7 @@ void mt19937_tally(benchmark::State& state) {
   report_per_draw(state, mt19937_engine::state_size);
 }
 
-void mt19937_portable_bulk(benchmark::State& state) {
+void mt19937_one_draw_at_a_time(benchmark::State& state) {
   mt19937_source source([] { return 5489u; });
   for (auto _ : state) {
     watched_counts counts;
@@ -106,7 +107,7 @@ void lcg_portable_bulk(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("lcg_bulk/portable", lcg_portable_bulk);
-  benchmark::RegisterBenchmark("mt19937_bulk/portable", mt19937_portable_bulk);
+  benchmark::RegisterBenchmark("mt19937_bulk/one_draw_at_a_time", mt19937_one_draw_at_a_time);
   benchmark::RegisterBenchmark("mt19937_twist/portable", mt19937_twist<twist_words_portable>);
   benchmark::RegisterBenchmark("mt19937_tally/portable",
                                mt19937_tally<tally_tempered_words_portable>);

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/bulk_draws.h"
+
 namespace {
 
 // A device that always hands out the same seed.
@@ -55,8 +57,7 @@ TEST(Mt19937Source, DrawsAsTheStandardEngineWithRejectionDoes) {
   }
 }
 
-// Seeds whose first ten million outputs include rejected ones, found once with
-// std::mt19937; the draw numbers are where the first rejection falls.
+// The first seed whose first 20000 outputs include a rejected one, by std::mt19937.
 std::uint32_t seed_with_early_rejection() {
   for (std::uint32_t seed = 1;; ++seed) {
     std::mt19937 reference(seed);
@@ -76,17 +77,8 @@ TEST(Mt19937Source, BulkCountsContinueTheSingleDrawSequence) {
   const std::vector<std::pair<int, int>> watched = {
       {low_value, high_value}, {0, 9999}, {1612, 9302}, {7, 7}, {-1, 10000}};
   for (const auto& [low, high] : watched) {
-    mt19937_source bulk(fixed_seed{seed});
-    mt19937_source single(fixed_seed{seed});
-    for (std::uint64_t n : lengths) {
-      watched_counts expected;
-      for (std::uint64_t i = 0; i < n; ++i) {
-        tally_draw(expected, single(), low, high);
-      }
-      ASSERT_EQ(bulk.count_draws(n, low, high), expected)
-          << n << " draws watching " << low << " and " << high;
-      ASSERT_EQ(bulk(), single()) << "draw after " << n;
-    }
+    expect_bulk_as_single_draws(mt19937_source(fixed_seed{seed}),
+                                mt19937_source(fixed_seed{seed}), lengths, low, high);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "sources/mt19937_kernels.h"
 #include "sources/mt19937_source.h"
 #include "sources/stdlib_source.h"
+#include "tests/bulk_draws.h"
 
 namespace {
 
@@ -196,30 +197,14 @@ TEST_P(SimdKernels, EngineMatchesTheStandardLibrary) {
   }
 }
 
-// Ten million draws hold rejections; the bulk counts and the draws after them must be
-// those of single draws.
+// Ten million draws hold rejections.
 TEST_P(SimdKernels, SourcesBulkCountsAsSingleDraws) {
-  constexpr std::uint64_t draws = 10'000'003;
-  {
-    mt19937_source bulk([] { return 2026u; });
-    mt19937_source single([] { return 2026u; });
-    watched_counts expected;
-    for (std::uint64_t i = 0; i < draws; ++i) {
-      tally_draw(expected, single(), low_value, high_value);
-    }
-    EXPECT_EQ(bulk.count_draws(draws, low_value, high_value), expected);
-    EXPECT_EQ(bulk(), single());
-  }
-  {
-    stdlib_source bulk(2026);
-    stdlib_source single(2026);
-    watched_counts expected;
-    for (std::uint64_t i = 0; i < draws; ++i) {
-      tally_draw(expected, single(), low_value, high_value);
-    }
-    EXPECT_EQ(bulk.count_draws(draws, low_value, high_value), expected);
-    EXPECT_EQ(bulk(), single());
-  }
+  const std::vector<std::uint64_t> lengths = {10'000'003, 1, 624 * 3 + 5};
+  expect_bulk_as_single_draws(mt19937_source([] { return 2026u; }),
+                              mt19937_source([] { return 2026u; }), lengths, low_value,
+                              high_value);
+  expect_bulk_as_single_draws(stdlib_source(2026), stdlib_source(2026), lengths, low_value,
+                              high_value);
 }
 
 }  // namespace

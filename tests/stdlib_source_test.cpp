@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sources/portable_rand.h"
+#include "tests/bulk_draws.h"
 
 namespace {
 
@@ -96,17 +97,7 @@ TEST(StdlibSource, BulkCountsContinueTheSingleDrawSequence) {
   const std::vector<std::pair<int, int>> watched = {
       {low_value, high_value}, {2767, 2768}, {0, 9999}, {7, 7}, {-1, 10000}, {10005, 5}};
   for (const auto& [low, high] : watched) {
-    stdlib_source bulk(99);
-    stdlib_source single(99);
-    for (std::uint64_t n : lengths) {
-      watched_counts expected;
-      for (std::uint64_t i = 0; i < n; ++i) {
-        tally_draw(expected, single(), low, high);
-      }
-      EXPECT_EQ(bulk.count_draws(n, low, high), expected)
-          << n << " draws watching " << low << " and " << high;
-      EXPECT_EQ(bulk(), single()) << "draw after " << n;
-    }
+    expect_bulk_as_single_draws(stdlib_source(99), stdlib_source(99), lengths, low, high);
   }
 }
 
