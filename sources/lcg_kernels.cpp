@@ -41,41 +41,49 @@ void CountLcgDraws(std::uint32_t* HWY_RESTRICT state, std::uint64_t n, std::uint
   const fifteen_bit_remainder_test_vector<decltype(d16)> low_vector(d16, low_test);
   const fifteen_bit_remainder_test_vector<decltype(d16)> high_vector(d16, high_test);
   const auto inverse = hn::Set(d16, fifteen_bit_remainder_test::inverse);
-  const auto raw_bits = hn::Set(d16, std::uint16_t{0x7FFF});
+  const auto raw_bits = hn::Set(d32, 0x7FFF0000u);
   const lcg_jump jump = lcg_jump_of(stride);
   const auto jump_multiplier = hn::Set(d32, jump.multiplier);
   const auto jump_increment = hn::Set(d32, jump.increment);
+  // Twice a state is a generator too, with twice the increment: 2 (a s + c) = a (2 s) + 2 c.
+  // Its bits 17..31 are the raw value, with nothing above them.
+  const auto doubled_jump_increment = hn::Set(d32, 2 * jump.increment);
 
   HWY_ALIGN std::uint32_t first_states[vectors_in_flight * HWY_MAX_BYTES / sizeof(std::uint32_t)];
   std::uint32_t next = *state;
   for (std::size_t j = 0; j < stride; ++j) {
     next = next * portable_rand::multiplier + portable_rand::increment;
-    first_states[j] = next;
+    // Vectors 1 and 3 hold doubled states.
+    first_states[j] = (j / lanes) % 2 == 0 ? next : 2 * next;
   }
   auto s0 = hn::Load(d32, first_states);
-  auto s1 = hn::Load(d32, first_states + lanes);
+  auto doubled1 = hn::Load(d32, first_states + lanes);
   auto s2 = hn::Load(d32, first_states + 2 * lanes);
-  auto s3 = hn::Load(d32, first_states + 3 * lanes);
+  auto doubled3 = hn::Load(d32, first_states + 3 * lanes);
 
-  // The raw values (bits 16..30) of two state vectors share one vector of 16-bit lanes:
-  // the upper halves of `a` stay in place, those of `b` move down into the lower halves.
-  const auto tally_pair = [&](auto a, auto b) {
-    const auto upper_halves =
-        hn::OddEven(hn::BitCast(d16, a), hn::BitCast(d16, hn::ShiftRight<16>(b)));
-    const auto product = hn::Mul(hn::And(upper_halves, raw_bits), inverse);
+  // The raw values of a state vector and a doubled one share one vector of 16-bit lanes:
+  // those of the state stay in the upper halves (bits 16..30, bit 31 cleared), those of
+  // the doubled state move down whole into the lower halves. One ternary logic
+  // instruction on AVX-512.
+  const auto tally_pair = [&](auto s, auto doubled) {
+    const auto raw_values =
+        hn::BitCast(d16, hn::OrAnd(hn::ShiftRight<17>(doubled), s, raw_bits));
+    const auto product = hn::Mul(raw_values, inverse);
     counts->low += low_vector.count_matches(d16, product);
     counts->high += high_vector.count_matches(d16, product);
   };
-  const auto advance = [&](auto s) { return hn::Add(hn::Mul(s, jump_multiplier), jump_increment); };
+  const auto advance = [&](auto v, auto increment) {
+    return hn::Add(hn::Mul(v, jump_multiplier), increment);
+  };
 
   const std::uint64_t rounds = n / stride;
   for (std::uint64_t round = 0; round < rounds; ++round) {
-    tally_pair(s0, s1);
-    tally_pair(s2, s3);
-    s0 = advance(s0);
-    s1 = advance(s1);
-    s2 = advance(s2);
-    s3 = advance(s3);
+    tally_pair(s0, doubled1);
+    tally_pair(s2, doubled3);
+    s0 = advance(s0, jump_increment);
+    doubled1 = advance(doubled1, doubled_jump_increment);
+    s2 = advance(s2, jump_increment);
+    doubled3 = advance(doubled3, doubled_jump_increment);
   }
 
   // The rest, fewer than one round, one step at a time from where the rounds ended.
