@@ -17,6 +17,8 @@ Options:
   --jobs N            parallel build jobs (default: 4)
   --programs WHICH    modbench, unibench or both (default: both)
   --skip-build        reuse the existing build dirs
+  --avx2-only         build the SIMD side without its AVX-512 kernels, as on a
+                      processor that has AVX2 only
   -h, --help          show this help
 EOF
 }
@@ -29,6 +31,7 @@ runs=5
 jobs=4
 programs_opt="both"
 skip_build=0
+avx2_only=0
 cmdline="$0"; (($#)) && cmdline+=$(printf " %q" "$@")
 
 while (($#)); do
@@ -38,6 +41,7 @@ while (($#)); do
     --jobs)      (($# >= 2)) || die "--jobs needs a value"; jobs="$2"; shift 2 ;;
     --programs)  (($# >= 2)) || die "--programs needs a value"; programs_opt="$2"; shift 2 ;;
     --skip-build) skip_build=1; shift ;;
+    --avx2-only) avx2_only=1; shift ;;
     -h|--help)   usage; exit 0 ;;
     *) usage >&2; die "unknown option: $1" ;;
   esac
@@ -54,10 +58,18 @@ esac
 simd_dir="$build_dir/simd"
 scalar_dir="$build_dir/scalar"
 common=(-DCMAKE_BUILD_TYPE=Release -DMODBIAS_BUILD_TESTS=OFF -DMODBIAS_BUILD_BENCHMARKS=OFF)
+simd_flags=()
+simd_label="SIMD"
+if ((avx2_only)); then
+  # Highway's AVX3 (256) and AVX3_DL (128) targets left out at compile time.
+  simd_dir="$build_dir/simd-avx2"
+  simd_flags=(-DCMAKE_CXX_FLAGS=-DHWY_DISABLED_TARGETS=384)
+  simd_label="SIMD, AVX2 only"
+fi
 
 if ((!skip_build)); then
   echo "== configuring and building $simd_dir" >&2
-  cmake -S "$repo" -B "$simd_dir" "${common[@]}" >&2
+  cmake -S "$repo" -B "$simd_dir" "${common[@]}" "${simd_flags[@]}" >&2
   cmake --build "$simd_dir" -j "$jobs" >&2
   echo "== configuring and building $scalar_dir" >&2
   # The strongest scalar baseline: no SIMD kernels, but tuned for this CPU.
@@ -101,7 +113,7 @@ for ((r = 1; r <= runs; r++)); do
   done
 done
 
-echo "| program | SIMD median (s) | scalar median (s) | scalar/SIMD |"
+echo "| program | $simd_label median (s) | scalar median (s) | scalar/SIMD |"
 echo "|---|---:|---:|---:|"
 for p in "${programs[@]}"; do
   ms=$(printf '%s' "${times[$p.simd]}" | median)

@@ -1,5 +1,7 @@
 #include "sources/mt19937_kernels.h"
 
+#include <bit>
+
 #include "sources/bounded_draw.h"
 #include "sources/mt19937_engine.h"
 #include "sources/remainder_test.h"
@@ -91,17 +93,18 @@ class TemperedTally {
     y = hn::Xor(y, hn::And(hn::ShiftLeft<15>(y), mask_c_));
     y = hn::Xor(y, hn::ShiftRight<18>(y));
     largest_ = hn::Max(largest_, y);
-    const auto product = hn::Mul(y, inverse_);
-    counts_.low += hn::CountTrue(d_, low_vector_.matches(product));
-    counts_.high += hn::CountTrue(d_, high_vector_.matches(product));
+    const auto rotated_product =
+        hn::RotateRight<remainder_test::rotation>(hn::Mul(y, inverse_));
+    counts_.low += hn::CountTrue(d_, low_vector_.matches(rotated_product));
+    counts_.high += hn::CountTrue(d_, high_vector_.matches(rotated_product));
   }
 
   void add_one(std::uint32_t word) {
     const std::uint32_t y = mt19937_engine::temper(word);
     rejected_ |= y > last_accepted;
-    const std::uint32_t product = y * value_range_inverse;
-    counts_.low += low_test_.matches_product(product);
-    counts_.high += high_test_.matches_product(product);
+    const std::uint32_t rotated_product = std::rotr(y * value_range_inverse, remainder_test::rotation);
+    counts_.low += low_test_.matches_rotated_product(rotated_product);
+    counts_.high += high_test_.matches_rotated_product(rotated_product);
   }
 
   bool rejected() const {

@@ -18,15 +18,15 @@ template <class D>
 class remainder_test_vector {
  public:
   remainder_test_vector(D d, remainder_test test)
-      : offset_(hn::Set(d, test.offset)), limit_(hn::Set(d, test.bound + 1)) {}
+      : rotated_offset_(hn::Set(d, test.rotated_offset)), limit_(hn::Set(d, test.bound + 1)) {}
 
-  // The lanes whose product x * value_range_inverse matches.
-  auto matches(hn::Vec<D> product) const {
-    return hn::Lt(hn::RotateRight<remainder_test::rotation>(hn::Sub(product, offset_)), limit_);
+  // The lanes whose rotated product, rotr(x * value_range_inverse, 4), matches.
+  auto matches(hn::Vec<D> rotated_product) const {
+    return hn::Lt(hn::Sub(rotated_product, rotated_offset_), limit_);
   }
 
  private:
-  hn::Vec<D> offset_;
+  hn::Vec<D> rotated_offset_;
   hn::Vec<D> limit_;  // bound + 1, below 2^32 / 10000 + 1
 };
 

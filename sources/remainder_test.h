@@ -20,21 +20,30 @@ constexpr std::uint32_t odd_inverse(std::uint32_t odd) {
 inline constexpr std::uint32_t value_range_odd_part = 625;
 inline constexpr std::uint32_t value_range_inverse = odd_inverse(value_range_odd_part);
 
-// For 32-bit x and d = 625 << 4: (x - c) is a multiple of d exactly when (x - c) * 625^-1
-// (mod 2^32), rotated right by 4, is at most (2^32 - 1) / d; bounding it by
-// (2^32 - 1 - c) / d instead also rules out x < c, where x - c wraps.
+// For 32-bit x and d = 10000 = 625 << 4: x = c + 10000 k exactly when
+// x * 625^-1 = c * 625^-1 + 16 k (mod 2^32). Rotated right by 4, the product is then
+// rotr(c * 625^-1, 4) + k: for every c in 0..9999 the top 28 bits of c * 625^-1 plus any k
+// up to the bound stay below 2^28, so the sum never carries into the rotated-in nibble.
+// Conversely such a sum, rotated back, is c * 625^-1 + 16 k. So one rotation of the
+// product serves every c, and k <= (2^32 - 1 - c) / 10000 also rules out x < c.
 struct remainder_test {
   static constexpr unsigned rotation = 4;
 
-  std::uint32_t offset;  // c * inverse
-  std::uint32_t bound;   // (2^32 - 1 - c) / 10000
+  std::uint32_t rotated_offset;  // rotr(c * inverse, 4)
+  std::uint32_t bound;           // (2^32 - 1 - c) / 10000
 
   explicit constexpr remainder_test(std::uint32_t c)
-      : offset(c * value_range_inverse), bound((0xFFFFFFFFu - c) / 10000u) {}
+      : rotated_offset(std::rotr(c * value_range_inverse, rotation)),
+        bound((0xFFFFFFFFu - c) / 10000u) {}
 
-  // `product` is x * value_range_inverse.
-  constexpr bool matches_product(std::uint32_t product) const {
-    return std::rotr(product - offset, rotation) <= bound;
+  // `rotated_product` is rotr(x * value_range_inverse, 4).
+  constexpr bool matches_rotated_product(std::uint32_t rotated_product) const {
+    return rotated_product - rotated_offset <= bound;
+  }
+
+  // Whether the sum above stays clear of the top nibble for this c.
+  constexpr bool exact() const {
+    return std::uint64_t{(rotated_offset << rotation) >> rotation} + bound < (1u << 28);
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -28,6 +29,12 @@ TEST(RemainderTest, InverseIsTheInverseOf625) {
   EXPECT_EQ(static_cast<std::uint16_t>(625u * fifteen_bit_remainder_test::inverse), 1u);
 }
 
+TEST(RemainderTest, OneRotationServesEveryValue) {
+  for (std::uint32_t c = 0; c < 10000; ++c) {
+    ASSERT_TRUE(remainder_test(c).exact()) << "c " << c;
+  }
+}
+
 TEST(RemainderTest, AgreesWithTheRemainderOnThirtyTwoBitValues) {
   std::mt19937 random(12);
   std::vector<std::uint32_t> samples = {0u, 4294959999u, 4294960000u, 4294967295u,
@@ -46,7 +53,8 @@ TEST(RemainderTest, AgreesWithTheRemainderOnThirtyTwoBitValues) {
       }
     }
     for (std::uint32_t x : near) {
-      ASSERT_EQ(test.matches_product(x * value_range_inverse), x % 10000 == c)
+      ASSERT_EQ(test.matches_rotated_product(std::rotr(x * value_range_inverse, 4)),
+                x % 10000 == c)
           << "x " << x << ", c " << c;
     }
   }
