@@ -79,6 +79,6 @@ class mt19937_engine {
  private:
   void regenerate();
 
-  alignas(64) std::array<std::uint32_t, state_size + twist_overhang> words_;
+  alignas(64) std::array<std::uint32_t, state_size + twist_overhang> words_{};
   std::size_t position_ = state_size;
 };

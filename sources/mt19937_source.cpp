@@ -7,17 +7,15 @@
 
 watched_counts mt19937_source::count_draws(std::uint64_t n, int low, int high) {
   watched_counts counts;
-  if (!kernels_can_watch(low, high)) {
-    for (; n != 0; --n) {
-      tally_draw(counts, (*this)(), low, high);
-    }
-    return counts;
-  }
-  const auto draw_singly = [&](std::size_t draws) {
+  const auto draw_singly = [&](std::uint64_t draws) {
     for (; draws != 0; --draws) {
       tally_draw(counts, (*this)(), low, high);
     }
   };
+  if (!kernels_can_watch(low, high)) {
+    draw_singly(n);
+    return counts;
+  }
   // While none of the outputs at hand is rejected, each word is one draw and the fast
   // tallies are exact; where one is, its stretch goes one draw at a time, each
   // rejection consuming a fresh output as a single draw does.
