@@ -15,7 +15,6 @@
 #include <cstring>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -259,10 +258,16 @@ struct Counts {
 // Takes the two numbers out of a trial line; whether the spacing is right is
 // decided afterwards by comparing against the rebuilt line.
 std::optional<Counts> ParseTrialLine(const std::string& line) {
-  static const std::regex pattern(R"(Trial #[ 0-9]{2}  5: +([0-9]{1,12})    9995: +([0-9]{1,12}))");
-  std::smatch m;
-  if (!std::regex_match(line, m, pattern)) return std::nullopt;
-  return Counts{std::stoll(m[1].str()), std::stoll(m[2].str())};
+  int trial = 0;
+  long long low = 0;
+  long long high = 0;
+  int consumed = 0;
+  if (std::sscanf(line.c_str(), "Trial #%d 5: %lld 9995: %lld%n", &trial, &low, &high,
+                  &consumed) != 3 ||
+      static_cast<std::size_t>(consumed) != line.size() || low < 0 || high < 0) {
+    return std::nullopt;
+  }
+  return Counts{low, high};
 }
 
 double StandardDeviation(double mean) {
