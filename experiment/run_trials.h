@@ -8,6 +8,7 @@
 #include "experiment/experiment_constants.h"
 #include "experiment/report_layout.h"
 #include "experiment/report_lines.h"
+#include "experiment/write_failure.h"
 
 namespace experiment_detail {
 
@@ -23,13 +24,6 @@ watched_counts draw_trial(Source& source, std::int64_t draws) {
     }
     return counts;
   }
-}
-
-// What a failed write left in errno, or the stream's own error when it left nothing.
-inline std::error_code write_failure() {
-  const int error = errno;
-  return error != 0 ? std::error_code(error, std::generic_category())
-                    : std::make_error_code(std::io_errc::stream);
 }
 
 }  // namespace experiment_detail
@@ -49,7 +43,7 @@ template <draw_source Source>
     errno = 0;
     write_trial_line(out, layout, trial_number, low_count, high_count);
     if (!out) {
-      return experiment_detail::write_failure();
+      return write_failure();
     }
     low_sum += static_cast<double>(low_count);
     high_sum += static_cast<double>(high_count);
@@ -58,7 +52,7 @@ template <draw_source Source>
   write_rule_line(out);
   write_averages_line(out, layout, low_sum / 10.0, high_sum / 10.0);
   if (!out) {
-    return experiment_detail::write_failure();
+    return write_failure();
   }
   return {};
 }
