@@ -28,7 +28,9 @@ void CountLcgDraws(std::uint32_t* HWY_RESTRICT state, std::uint64_t n, std::uint
 
 // Several vectors of generators in flight hide the multiply latency: lane j of vector v
 // runs v * lanes + j + 1 steps ahead of the state, and every lane jumps by all of them.
-constexpr std::size_t vectors_in_flight = 4;
+// Eight where AVX-512's 32 vector registers hold them (measured 5% faster there), four
+// elsewhere (eight spill on AVX2 and measured 10% slower).
+constexpr std::size_t vectors_in_flight = HWY_TARGET <= HWY_AVX3 ? 8 : 4;
 
 void CountLcgDraws(std::uint32_t* HWY_RESTRICT state, std::uint64_t n, std::uint32_t low,
                    std::uint32_t high, watched_counts* HWY_RESTRICT counts) {
@@ -53,13 +55,24 @@ void CountLcgDraws(std::uint32_t* HWY_RESTRICT state, std::uint64_t n, std::uint
   std::uint32_t next = *state;
   for (std::size_t j = 0; j < stride; ++j) {
     next = next * portable_rand::multiplier + portable_rand::increment;
-    // Vectors 1 and 3 hold doubled states.
+    // Odd-numbered vectors hold doubled states.
     first_states[j] = (j / lanes) % 2 == 0 ? next : 2 * next;
   }
   auto s0 = hn::Load(d32, first_states);
   auto doubled1 = hn::Load(d32, first_states + lanes);
   auto s2 = hn::Load(d32, first_states + 2 * lanes);
   auto doubled3 = hn::Load(d32, first_states + 3 * lanes);
+  // The second four, with eight in flight.
+  auto s4 = s0;
+  auto doubled5 = doubled1;
+  auto s6 = s2;
+  auto doubled7 = doubled3;
+  if constexpr (vectors_in_flight == 8) {
+    s4 = hn::Load(d32, first_states + 4 * lanes);
+    doubled5 = hn::Load(d32, first_states + 5 * lanes);
+    s6 = hn::Load(d32, first_states + 6 * lanes);
+    doubled7 = hn::Load(d32, first_states + 7 * lanes);
+  }
 
   // The raw values of a state vector and a doubled one share one vector of 16-bit lanes:
   // those of the state stay in the upper halves (bits 16..30, bit 31 cleared), those of
@@ -84,6 +97,14 @@ void CountLcgDraws(std::uint32_t* HWY_RESTRICT state, std::uint64_t n, std::uint
     doubled1 = advance(doubled1, doubled_jump_increment);
     s2 = advance(s2, jump_increment);
     doubled3 = advance(doubled3, doubled_jump_increment);
+    if constexpr (vectors_in_flight == 8) {
+      tally_pair(s4, doubled5);
+      tally_pair(s6, doubled7);
+      s4 = advance(s4, jump_increment);
+      doubled5 = advance(doubled5, doubled_jump_increment);
+      s6 = advance(s6, jump_increment);
+      doubled7 = advance(doubled7, doubled_jump_increment);
+    }
   }
 
   // The rest, fewer than one round, one step at a time from where the rounds ended.
