@@ -102,7 +102,8 @@ class TemperedTally {
   void add_one(std::uint32_t word) {
     const std::uint32_t y = mt19937_engine::temper(word);
     rejected_ |= y > last_accepted;
-    const std::uint32_t rotated_product = std::rotr(y * value_range_inverse, remainder_test::rotation);
+    const std::uint32_t rotated_product =
+        std::rotr(y * value_range_inverse, remainder_test::rotation);
     counts_.low += low_test_.matches_rotated_product(rotated_product);
     counts_.high += high_test_.matches_rotated_product(rotated_product);
   }

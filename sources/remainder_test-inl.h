@@ -21,7 +21,8 @@ class remainder_test_vector {
  public:
   remainder_test_vector(D d, remainder_test test)
       : biased_offset_(hn::Set(d, test.rotated_offset + sign_bit)),
-        biased_limit_(hn::Set(signed_tag(), static_cast<std::int32_t>(test.bound + 1 - sign_bit))) {}
+        biased_limit_(
+            hn::Set(signed_tag(), static_cast<std::int32_t>(test.bound + 1 - sign_bit))) {}
 
   // The lanes whose rotated product, rotr(x * value_range_inverse, 4), matches.
   auto matches(hn::Vec<D> rotated_product) const {

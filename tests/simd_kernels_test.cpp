@@ -136,7 +136,8 @@ void expect_twist_and_tally_as_portable(const twist_buffer& start, std::uint64_t
                                         int low, int high) {
   twist_buffer fast = start;
   state_words portable = state_of(start);
-  const regeneration_tally fast_tally = twist_and_tally_words(fast.data(), regenerations, low, high);
+  const regeneration_tally fast_tally =
+      twist_and_tally_words(fast.data(), regenerations, low, high);
   const regeneration_tally portable_tally =
       twist_and_tally_words_portable(portable.data(), regenerations, low, high);
   ASSERT_EQ(state_of(fast), portable);

@@ -197,7 +197,8 @@ RunResult RunProgram(const Program& program, const std::vector<std::string>& arg
   if (sigpipe == SigPipe::kIgnored) ignored.emplace();
 
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, program.path, actions.get(), &attributes, argv.data(), environ);
+  const int rc =
+      ::posix_spawn(&pid, program.path, actions.get(), &attributes, argv.data(), environ);
   ::posix_spawnattr_destroy(&attributes);
   ignored.reset();
   if (rc != 0) throw std::system_error(rc, std::generic_category(), program.path);
@@ -315,7 +316,8 @@ void CheckCompleteReport(const Program& program, const RunResult& run) {
   for (int i = 0; i < kTrials; ++i) {
     const Counts& c = counts[static_cast<std::size_t>(i)];
     EXPECT_NEAR(static_cast<double>(c.low), program.low_mean, low_tolerance) << "trial " << i + 1;
-    EXPECT_NEAR(static_cast<double>(c.high), program.high_mean, high_tolerance) << "trial " << i + 1;
+    EXPECT_NEAR(static_cast<double>(c.high), program.high_mean, high_tolerance)
+        << "trial " << i + 1;
     all_same = all_same && c.low == counts[0].low && c.high == counts[0].high;
   }
   // Ten identical trials would mean each trial replays the same draws.
@@ -343,7 +345,8 @@ class CompleteRunTest : public ::testing::TestWithParam<std::tuple<Program, Invo
 
 TEST_P(CompleteRunTest, PrintsWellFormedPlausibleReport) {
   const auto& [program, invocation] = GetParam();
-  CheckCompleteReport(program, RunProgram(program, invocation.args, invocation.in, Stdout::kCaptured));
+  CheckCompleteReport(program,
+                      RunProgram(program, invocation.args, invocation.in, Stdout::kCaptured));
 }
 
 INSTANTIATE_TEST_SUITE_P(
