@@ -85,25 +85,20 @@ void CountLcgDraws(std::uint32_t* HWY_RESTRICT state, std::uint64_t n, std::uint
     counts->low += low_vector.count_matches(d16, product);
     counts->high += high_vector.count_matches(d16, product);
   };
-  const auto advance = [&](auto v, auto increment) {
-    return hn::Add(hn::Mul(v, jump_multiplier), increment);
+  // Tallies a pair, then jumps both ahead by a whole round.
+  const auto step_pair = [&](auto& s, auto& doubled) {
+    tally_pair(s, doubled);
+    s = hn::Add(hn::Mul(s, jump_multiplier), jump_increment);
+    doubled = hn::Add(hn::Mul(doubled, jump_multiplier), doubled_jump_increment);
   };
 
   const std::uint64_t rounds = n / stride;
   for (std::uint64_t round = 0; round < rounds; ++round) {
-    tally_pair(s0, doubled1);
-    tally_pair(s2, doubled3);
-    s0 = advance(s0, jump_increment);
-    doubled1 = advance(doubled1, doubled_jump_increment);
-    s2 = advance(s2, jump_increment);
-    doubled3 = advance(doubled3, doubled_jump_increment);
+    step_pair(s0, doubled1);
+    step_pair(s2, doubled3);
     if constexpr (vectors_in_flight == 8) {
-      tally_pair(s4, doubled5);
-      tally_pair(s6, doubled7);
-      s4 = advance(s4, jump_increment);
-      doubled5 = advance(doubled5, doubled_jump_increment);
-      s6 = advance(s6, jump_increment);
-      doubled7 = advance(doubled7, doubled_jump_increment);
+      step_pair(s4, doubled5);
+      step_pair(s6, doubled7);
     }
   }
 
