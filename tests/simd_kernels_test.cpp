@@ -40,13 +40,18 @@ state_words state_of(const twist_buffer& buffer) {
   return state;
 }
 
+twist_buffer random_buffer(std::mt19937& random) {
+  twist_buffer buffer;
+  for (std::uint32_t& word : buffer) {
+    word = static_cast<std::uint32_t>(random());
+  }
+  return buffer;
+}
+
 TEST_P(SimdKernels, TwistAsThePortableForm) {
   std::mt19937 random(GetParam());
   for (int round = 0; round < 50; ++round) {
-    twist_buffer fast;
-    for (std::uint32_t& word : fast) {
-      word = static_cast<std::uint32_t>(random());
-    }
+    twist_buffer fast = random_buffer(random);
     state_words portable = state_of(fast);
     twist_words(fast.data());
     twist_words_portable(portable.data());
@@ -149,10 +154,7 @@ void expect_twist_and_tally_as_portable(const twist_buffer& start, std::uint64_t
 TEST_P(SimdKernels, TwistAndTallyAsThePortableForms) {
   std::mt19937 random(GetParam());
   for (int round = 0; round < 100; ++round) {
-    twist_buffer start;
-    for (std::uint32_t& word : start) {
-      word = static_cast<std::uint32_t>(random());
-    }
+    const twist_buffer start = random_buffer(random);
     for (const auto& [low, high] : watched_pairs) {
       expect_twist_and_tally_as_portable(start, 1 + round % 5, low, high);
     }
