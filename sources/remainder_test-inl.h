@@ -40,31 +40,6 @@ class remainder_test_lanes {
   std::int32_t biased_limit_;
 };
 
-// fifteen_bit_remainder_test on 16-bit lanes.
-template <class D>
-class fifteen_bit_remainder_test_vector {
- public:
-  fifteen_bit_remainder_test_vector(D d, fifteen_bit_remainder_test test)
-      : offset_(hn::Set(d, test.offset)),
-        non_quotient_bits_(hn::Set(d, fifteen_bit_remainder_test::non_quotient_bits)) {}
-
-  // How many lanes of `product`, raw * inverse, match.
-  std::size_t count_matches(D d, hn::Vec<D> product) const {
-    const auto difference = hn::Sub(product, offset_);
-#if HWY_TARGET <= HWY_AVX3
-    // One vptestm finds the lanes that share any bit with the mask: the mismatches.
-    // (Elsewhere TestBit needs every bit of the mask, so there it takes And and Eq.)
-    return hn::Lanes(d) - hn::CountTrue(d, hn::TestBit(difference, non_quotient_bits_));
-#else
-    return hn::CountTrue(d, hn::Eq(hn::And(difference, non_quotient_bits_), hn::Zero(d)));
-#endif
-  }
-
- private:
-  hn::Vec<D> offset_;
-  hn::Vec<D> non_quotient_bits_;
-};
-
 }  // namespace modbias::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 

@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "hwy/tests/hwy_gtest.h"
-#include "sources/lcg_kernels.h"
 #include "sources/mt19937_core.h"
 #include "sources/mt19937_engine.h"
 #include "sources/mt19937_kernels.h"
 #include "sources/mt19937_source.h"
-#include "sources/stdlib_source.h"
 #include "tests/bulk_draws.h"
 
 namespace {
@@ -27,7 +25,6 @@ const std::vector<std::pair<int, int>> watched_pairs = {
 
 TEST_P(SimdKernels, ReportTheirTarget) {
   EXPECT_STREQ(modbias::mt19937_kernel_target(), hwy::TargetName(GetParam()));
-  EXPECT_STREQ(lcg_kernel_target(), hwy::TargetName(GetParam()));
 }
 
 using state_words = std::array<std::uint32_t, mt19937_engine::state_size>;
@@ -174,23 +171,6 @@ TEST_P(SimdKernels, TwistAndTallyStopsAtTheRegenerationWithARejectedOutput) {
   }
 }
 
-TEST_P(SimdKernels, CountLcgDrawsAsThePortableForm) {
-  const std::vector<std::uint64_t> lengths = {0,  1,   15,  16,   17,   63,     64,
-                                              65, 127, 128, 1000, 4099, 1000003};
-  for (std::uint32_t seed : {0u, 1u, 0xFFFFFFFFu, 20261220u}) {
-    for (const auto& [low, high] : watched_pairs) {
-      std::uint32_t fast_state = seed;
-      std::uint32_t portable_state = seed;
-      for (std::uint64_t n : lengths) {
-        ASSERT_EQ(count_lcg_draws(fast_state, n, low, high),
-                  count_lcg_draws_portable(portable_state, n, low, high))
-            << n << " draws from seed " << seed << " watching " << low << " and " << high;
-        ASSERT_EQ(fast_state, portable_state) << "state after " << n;
-      }
-    }
-  }
-}
-
 TEST_P(SimdKernels, EngineMatchesTheStandardLibrary) {
   for (std::uint32_t seed : {5489u, 1u, 0xFFFFFFFFu, static_cast<std::uint32_t>(GetParam())}) {
     mt19937_engine ours(seed);
@@ -202,12 +182,10 @@ TEST_P(SimdKernels, EngineMatchesTheStandardLibrary) {
 }
 
 // Ten million draws hold rejections.
-TEST_P(SimdKernels, SourcesBulkCountsAsSingleDraws) {
+TEST_P(SimdKernels, Mt19937SourceBulkCountsAsSingleDraws) {
   const std::vector<std::uint64_t> lengths = {10'000'003, 1, 624 * 3 + 5};
   expect_bulk_as_single_draws(mt19937_source([] { return 2026u; }),
                               mt19937_source([] { return 2026u; }), lengths, low_value,
-                              high_value);
-  expect_bulk_as_single_draws(stdlib_source(2026), stdlib_source(2026), lengths, low_value,
                               high_value);
 }
 
