@@ -1,5 +1,6 @@
 // Every SIMD target that this build holds and this processor runs, against the portable
-// forms, bit for bit.
+// forms, bit for bit. The targets are chosen when the tests run (tests/simd_targets.h), so
+// the test names are the same on every processor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,24 +9,23 @@
 #include <random>
 #include <vector>
 
-#include "hwy/tests/hwy_gtest.h"
 #include "sources/mt19937_core.h"
 #include "sources/mt19937_engine.h"
 #include "sources/mt19937_kernels.h"
 #include "sources/mt19937_source.h"
 #include "tests/bulk_draws.h"
+#include "tests/simd_targets.h"
 
 namespace {
 
-class SimdKernels : public hwy::TestWithParamTarget {};
-HWY_TARGET_INSTANTIATE_TEST_SUITE_P(SimdKernels);
+// Runs `body(target)` on every SIMD target; each must report itself as the kernels' target.
+template <class Body>
+void on_every_target(Body body) {
+  simd_targets::on_every_target(modbias::mt19937_kernel_target, body);
+}
 
 const std::vector<std::pair<int, int>> watched_pairs = {
     {5, 9995}, {0, 9999}, {9995, 5}, {2767, 2768}, {1234, 5678}};
-
-TEST_P(SimdKernels, ReportTheirTarget) {
-  EXPECT_STREQ(modbias::mt19937_kernel_target(), hwy::TargetName(GetParam()));
-}
 
 using state_words = std::array<std::uint32_t, mt19937_engine::state_size>;
 // The state as the fast twist takes it, with its scratch words after it.
@@ -46,15 +46,17 @@ twist_buffer random_buffer(std::mt19937& random) {
   return buffer;
 }
 
-TEST_P(SimdKernels, TwistAsThePortableForm) {
-  std::mt19937 random(GetParam());
-  for (int round = 0; round < 50; ++round) {
-    twist_buffer fast = random_buffer(random);
-    state_words portable = state_of(fast);
-    modbias::twist_words(fast.data());
-    modbias::twist_words_portable(portable.data());
-    ASSERT_EQ(state_of(fast), portable) << "round " << round;
-  }
+TEST(SimdKernels, TwistAsThePortableForm) {
+  on_every_target([&](std::int64_t target) {
+    std::mt19937 random(target);
+    for (int round = 0; round < 50; ++round) {
+      twist_buffer fast = random_buffer(random);
+      state_words portable = state_of(fast);
+      modbias::twist_words(fast.data());
+      modbias::twist_words_portable(portable.data());
+      ASSERT_EQ(state_of(fast), portable) << "round " << round;
+    }
+  });
 }
 
 // The word that tempers to `y`: each tempering step undone in reverse order.
@@ -81,33 +83,36 @@ TEST(Untemper, UndoesTempering) {
   }
 }
 
-TEST_P(SimdKernels, TallyTemperedWordsAsThePortableForm) {
-  // Outputs that hit, just miss, fall below the watched values or are rejected,
-  // scattered among random ones.
-  const std::vector<std::uint32_t> special = {
-      5u,          9995u,       10005u,      19995u,      4u,          6u,
-      9994u,       9996u,       0u,          9999u,       2767u,       2768u,
-      4294959995u, 4294959999u, 4294960005u, 4294960000u, 4294967295u, 1234u};
-  std::mt19937 random(GetParam());
-  for (std::size_t count : {0, 1, 3, 4, 7, 8, 15, 16, 17, 31, 33, 227, 396, 623, 624}) {
-    for (int round = 0; round < 20; ++round) {
-      std::vector<std::uint32_t> words(count);
-      for (std::uint32_t& word : words) {
-        const auto pick = static_cast<std::uint32_t>(random());
-        word = untemper(pick % 3 == 0 ? special[pick / 3 % special.size()] : pick);
-      }
-      for (const auto& [low, high] : watched_pairs) {
-        const modbias::tempered_tally fast = modbias::tally_tempered_words(words.data(), count, low, high);
-        const modbias::tempered_tally portable =
-            modbias::tally_tempered_words_portable(words.data(), count, low, high);
-        ASSERT_EQ(fast.rejected, portable.rejected) << count << " words";
-        if (!portable.rejected) {
-          ASSERT_EQ(fast.counts, portable.counts)
-              << count << " words watching " << low << " and " << high;
+TEST(SimdKernels, TallyTemperedWordsAsThePortableForm) {
+  on_every_target([&](std::int64_t target) {
+    // Outputs that hit, just miss, fall below the watched values or are rejected,
+    // scattered among random ones.
+    const std::vector<std::uint32_t> special = {
+        5u,          9995u,       10005u,      19995u,      4u,          6u,
+        9994u,       9996u,       0u,          9999u,       2767u,       2768u,
+        4294959995u, 4294959999u, 4294960005u, 4294960000u, 4294967295u, 1234u};
+    std::mt19937 random(target);
+    for (std::size_t count : {0, 1, 3, 4, 7, 8, 15, 16, 17, 31, 33, 227, 396, 623, 624}) {
+      for (int round = 0; round < 20; ++round) {
+        std::vector<std::uint32_t> words(count);
+        for (std::uint32_t& word : words) {
+          const auto pick = static_cast<std::uint32_t>(random());
+          word = untemper(pick % 3 == 0 ? special[pick / 3 % special.size()] : pick);
+        }
+        for (const auto& [low, high] : watched_pairs) {
+          const modbias::tempered_tally fast =
+            modbias::tally_tempered_words(words.data(), count, low, high);
+          const modbias::tempered_tally portable =
+              modbias::tally_tempered_words_portable(words.data(), count, low, high);
+          ASSERT_EQ(fast.rejected, portable.rejected) << count << " words";
+          if (!portable.rejected) {
+            ASSERT_EQ(fast.counts, portable.counts)
+                << count << " words watching " << low << " and " << high;
+          }
         }
       }
     }
-  }
+  });
 }
 
 // A state whose next regeneration holds a rejected output, `before` regenerations
@@ -149,44 +154,52 @@ void expect_twist_and_tally_as_portable(const twist_buffer& start, std::uint64_t
   ASSERT_EQ(fast_tally.counts, portable_tally.counts) << "watching " << low << " and " << high;
 }
 
-TEST_P(SimdKernels, TwistAndTallyAsThePortableForms) {
-  std::mt19937 random(GetParam());
-  for (int round = 0; round < 100; ++round) {
-    const twist_buffer start = random_buffer(random);
-    for (const auto& [low, high] : watched_pairs) {
-      expect_twist_and_tally_as_portable(start, 1 + round % 5, low, high);
+TEST(SimdKernels, TwistAndTallyAsThePortableForms) {
+  on_every_target([&](std::int64_t target) {
+    std::mt19937 random(target);
+    for (int round = 0; round < 100; ++round) {
+      const twist_buffer start = random_buffer(random);
+      for (const auto& [low, high] : watched_pairs) {
+        expect_twist_and_tally_as_portable(start, 1 + round % 5, low, high);
+      }
     }
-  }
+  });
 }
 
-TEST_P(SimdKernels, TwistAndTallyStopsAtTheRegenerationWithARejectedOutput) {
-  for (int before : {0, 1, 3}) {
-    const twist_buffer start = state_before_rejection(before);
-    twist_buffer fast = start;
-    const modbias::regeneration_tally tally =
-        modbias::twist_and_tally_words(fast.data(), static_cast<std::uint64_t>(before) + 3, 5, 9995);
-    EXPECT_TRUE(tally.rejected);
-    EXPECT_EQ(tally.clean, static_cast<std::uint64_t>(before));
-    expect_twist_and_tally_as_portable(start, static_cast<std::uint64_t>(before) + 3, 5, 9995);
-  }
+TEST(SimdKernels, TwistAndTallyStopsAtTheRegenerationWithARejectedOutput) {
+  on_every_target([&](std::int64_t) {
+    for (int before : {0, 1, 3}) {
+      const twist_buffer start = state_before_rejection(before);
+      twist_buffer fast = start;
+      const modbias::regeneration_tally tally = modbias::twist_and_tally_words(
+          fast.data(), static_cast<std::uint64_t>(before) + 3, 5, 9995);
+      EXPECT_TRUE(tally.rejected);
+      EXPECT_EQ(tally.clean, static_cast<std::uint64_t>(before));
+      expect_twist_and_tally_as_portable(start, static_cast<std::uint64_t>(before) + 3, 5, 9995);
+    }
+  });
 }
 
-TEST_P(SimdKernels, EngineMatchesTheStandardLibrary) {
-  for (std::uint32_t seed : {5489u, 1u, 0xFFFFFFFFu, static_cast<std::uint32_t>(GetParam())}) {
-    mt19937_engine ours(seed);
-    std::mt19937 reference(seed);
-    for (int i = 0; i < 4 * 624 + 1; ++i) {
-      ASSERT_EQ(ours(), reference()) << "seed " << seed << ", output " << i;
+TEST(SimdKernels, EngineMatchesTheStandardLibrary) {
+  on_every_target([&](std::int64_t target) {
+    for (std::uint32_t seed : {5489u, 1u, 0xFFFFFFFFu, static_cast<std::uint32_t>(target)}) {
+      mt19937_engine ours(seed);
+      std::mt19937 reference(seed);
+      for (int i = 0; i < 4 * 624 + 1; ++i) {
+        ASSERT_EQ(ours(), reference()) << "seed " << seed << ", output " << i;
+      }
     }
-  }
+  });
 }
 
 // Ten million draws hold rejections.
-TEST_P(SimdKernels, Mt19937SourceBulkCountsAsSingleDraws) {
-  const std::vector<std::uint64_t> lengths = {10'000'003, 1, 624 * 3 + 5};
-  expect_bulk_as_single_draws(mt19937_source([] { return 2026u; }),
-                              mt19937_source([] { return 2026u; }), lengths, low_value,
-                              high_value);
+TEST(SimdKernels, Mt19937SourceBulkCountsAsSingleDraws) {
+  on_every_target([&](std::int64_t) {
+    const std::vector<std::uint64_t> lengths = {10'000'003, 1, 624 * 3 + 5};
+    expect_bulk_as_single_draws(mt19937_source([] { return 2026u; }),
+                                mt19937_source([] { return 2026u; }), lengths, low_value,
+                                high_value);
+  });
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+#pragma once
+
+// The SIMD targets a kernel test runs on, chosen when the test runs, not when it is built:
+// every target that this build holds and this processor runs. The processor's targets are
+// found apart from Highway's own detection (the compiler's CPU builtins on x86, the
+// kernel's hardware capabilities and SVE vector length on Arm), so a dispatcher that
+// misses one fails the test instead of passing on fewer targets.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hwy/highway.h"
+#include "hwy/targets.h"
+
+#if HWY_ARCH_ARM_A64 && defined(__linux__)
+#include <sys/auxv.h>
+#include <sys/prctl.h>
+#endif
+
+namespace simd_targets {
+
+// The targets of this build that the processor runs, as found without Highway.
+inline std::int64_t processor_targets() {
+  std::int64_t found = HWY_SCALAR | HWY_EMU128;
+#if HWY_ARCH_X86 && (HWY_COMPILER_GCC || HWY_COMPILER_CLANG)
+  __builtin_cpu_init();
+  const bool ssse3 = __builtin_cpu_supports("ssse3");
+  const bool sse4 = ssse3 && __builtin_cpu_supports("sse4.2") &&
+                    __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
+  const bool avx2 = sse4 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+                    __builtin_cpu_supports("fma");
+  const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") &&
+                    __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
+                    __builtin_cpu_supports("avx512vl");
+  found |= (ssse3 ? HWY_SSSE3 : 0) | (sse4 ? HWY_SSE4 : 0) | (avx2 ? HWY_AVX2 : 0) |
+           (avx3 ? HWY_AVX3 : 0);
+#elif HWY_ARCH_ARM_A64 && defined(__linux__)
+  const unsigned long capabilities = getauxval(AT_HWCAP);
+  const unsigned long capabilities2 = getauxval(AT_HWCAP2);
+  // Highway's NEON target needs the AES instructions, its SVE2 target SVE's AES too.
+  const bool neon = (capabilities & HWCAP_AES) != 0;
+  const bool sve = (capabilities & HWCAP_SVE) != 0;
+  const bool sve2 = (capabilities2 & HWCAP2_SVE2) != 0 && (capabilities2 & HWCAP2_SVEAES) != 0;
+  const int vector_bytes = sve ? prctl(PR_SVE_GET_VL) & PR_SVE_VL_LEN_MASK : 0;
+  found |= (neon ? HWY_NEON : 0) | (sve ? HWY_SVE : 0) | (sve2 ? HWY_SVE2 : 0) |
+           (sve && vector_bytes == 32 ? HWY_SVE_256 : 0) |
+           (sve2 && vector_bytes == 16 ? HWY_SVE2_128 : 0);
+#else
+  found |= HWY_STATIC_TARGET;
+#endif
+  return found & HWY_TARGETS;
+}
+
+inline std::string names(const std::vector<std::int64_t>& targets) {
+  std::string text;
+  for (const std::int64_t target : targets) {
+    if (!text.empty()) {
+      text += ' ';
+    }
+    text += hwy::TargetName(target);
+  }
+  return text;
+}
+
+// Runs `body(target)` once on each target that this build holds and this processor runs,
+// with the dispatcher held to it, and `dispatched()` (the kernels' own report of their
+// target) must name it. Fails when that is no target, when the processor runs a target of
+// this build that was not run, or when a target named in MODBIAS_EXPECT_SIMD_TARGETS
+// (space-separated, as CI sets it for each emulated processor) was not run. Prints the
+// targets run.
+template <class Dispatched, class Body>
+void on_every_target(Dispatched dispatched, Body body) {
+  const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
+  std::int64_t run = 0;
+  for (const std::int64_t target : targets) {
+    SCOPED_TRACE(std::string("SIMD target ") + hwy::TargetName(target));
+    hwy::SetSupportedTargetsForTest(target);
+    EXPECT_STREQ(dispatched(), hwy::TargetName(target));
+    body(target);
+    hwy::SetSupportedTargetsForTest(0);
+    run |= target;
+  }
+  std::cout << "SIMD targets run: " << names(targets) << "\n";
+  ::testing::Test::RecordProperty("simd_targets", names(targets));
+  EXPECT_FALSE(targets.empty()) << "no SIMD target ran";
+  const std::int64_t missed = processor_targets() & ~run;
+  std::vector<std::int64_t> missed_list;
+  for (int bit = 0; bit < 63; ++bit) {
+    if ((missed >> bit & 1) != 0) {
+      missed_list.push_back(std::int64_t{1} << bit);
+    }
+  }
+  EXPECT_EQ(missed, 0) << "the processor runs " << names(missed_list)
+                       << " of this build, which did not run";
+  if (const char* expected = std::getenv("MODBIAS_EXPECT_SIMD_TARGETS")) {
+    std::istringstream words(expected);
+    for (std::string name; words >> name;) {
+      bool found = false;
+      for (const std::int64_t target : targets) {
+        found = found || name == hwy::TargetName(target);
+      }
+      EXPECT_TRUE(found) << "expected SIMD target " << name << " did not run; ran "
+                         << names(targets);
+    }
+  }
+}
+
+}  // namespace simd_targets
