@@ -25,6 +25,16 @@
 
 namespace simd_targets {
 
+// The SVE vector length in bits, as the kernel sets it for this process; 0 without SVE.
+inline int sve_bits() {
+#if HWY_ARCH_ARM_A64 && defined(__linux__)
+  if ((getauxval(AT_HWCAP) & HWCAP_SVE) != 0) {
+    return (prctl(PR_SVE_GET_VL) & PR_SVE_VL_LEN_MASK) * 8;
+  }
+#endif
+  return 0;
+}
+
 // The targets of this build that the processor runs, as found without Highway.
 inline std::int64_t processor_targets() {
   std::int64_t found = HWY_SCALAR | HWY_EMU128;
@@ -47,10 +57,9 @@ inline std::int64_t processor_targets() {
   const bool neon = (capabilities & HWCAP_AES) != 0;
   const bool sve = (capabilities & HWCAP_SVE) != 0;
   const bool sve2 = (capabilities2 & HWCAP2_SVE2) != 0 && (capabilities2 & HWCAP2_SVEAES) != 0;
-  const int vector_bytes = sve ? prctl(PR_SVE_GET_VL) & PR_SVE_VL_LEN_MASK : 0;
   found |= (neon ? HWY_NEON : 0) | (sve ? HWY_SVE : 0) | (sve2 ? HWY_SVE2 : 0) |
-           (sve && vector_bytes == 32 ? HWY_SVE_256 : 0) |
-           (sve2 && vector_bytes == 16 ? HWY_SVE2_128 : 0);
+           (sve && sve_bits() == 256 ? HWY_SVE_256 : 0) |
+           (sve2 && sve_bits() == 128 ? HWY_SVE2_128 : 0);
 #else
   found |= HWY_STATIC_TARGET;
 #endif
@@ -72,8 +81,8 @@ inline std::string names(const std::vector<std::int64_t>& targets) {
 // with the dispatcher held to it, and `dispatched()` (the kernels' own report of their
 // target) must name it. Fails when that is no target, when the processor runs a target of
 // this build that was not run, or when a target named in MODBIAS_EXPECT_SIMD_TARGETS
-// (space-separated, as CI sets it for each emulated processor) was not run. Prints the
-// targets run.
+// (space-separated, as CI sets it for each emulated processor) was not run, or when the SVE
+// vector length differs from MODBIAS_EXPECT_SVE_BITS. Prints the targets run.
 template <class Dispatched, class Body>
 void on_every_target(Dispatched dispatched, Body body) {
   const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
@@ -86,7 +95,11 @@ void on_every_target(Dispatched dispatched, Body body) {
     hwy::SetSupportedTargetsForTest(0);
     run |= target;
   }
-  std::cout << "SIMD targets run: " << names(targets) << "\n";
+  std::cout << "SIMD targets run: " << names(targets);
+  if (sve_bits() != 0) {
+    std::cout << " (SVE vectors of " << sve_bits() << " bits)";
+  }
+  std::cout << "\n";
   ::testing::Test::RecordProperty("simd_targets", names(targets));
   EXPECT_FALSE(targets.empty()) << "no SIMD target ran";
   const std::int64_t missed = processor_targets() & ~run;
@@ -108,6 +121,9 @@ void on_every_target(Dispatched dispatched, Body body) {
       EXPECT_TRUE(found) << "expected SIMD target " << name << " did not run; ran "
                          << names(targets);
     }
+  }
+  if (const char* expected = std::getenv("MODBIAS_EXPECT_SVE_BITS")) {
+    EXPECT_EQ(std::to_string(sve_bits()), expected) << "SVE vector length in bits";
   }
 }
 

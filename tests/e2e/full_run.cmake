@@ -3,9 +3,11 @@
 # report of the right shape whose every line ends in LINE_END (LF or CRLF), with counts
 # within six standard deviations of their expectation and averages that are the counts'.
 string(REPLACE "|" ";" emulator "${EMULATOR}")
+# Through a file, read as bytes: execute_process and file(READ) would drop the CRs.
+set(output_file "${NAME}_full_run.out")
 execute_process(COMMAND ${emulator} "${PROGRAM}"
                 INPUT_FILE "${CMAKE_CURRENT_LIST_FILE}"
-                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+                OUTPUT_FILE "${output_file}" ERROR_VARIABLE err RESULT_VARIABLE status)
 if(NOT status STREQUAL "0")
   message(FATAL_ERROR "${NAME} exited with ${status}; standard error:\n${err}")
 endif()
@@ -14,17 +16,28 @@ if(NOT err STREQUAL "")
 endif()
 
 # Line ends: CRLF everywhere or LF everywhere, and a last line that is terminated.
-if(NOT out MATCHES "\n$")
-  message(FATAL_ERROR "${NAME}: the last line is not terminated:\n${out}")
+file(READ "${output_file}" bytes HEX)
+string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+string(REGEX MATCHALL "0a " line_feeds "${bytes}")
+string(REGEX MATCHALL "0d 0a " crlfs "${bytes}")
+string(REGEX MATCHALL "0d " carriage_returns "${bytes}")
+list(LENGTH line_feeds line_feed_count)
+list(LENGTH crlfs crlf_count)
+list(LENGTH carriage_returns carriage_return_count)
+if(NOT bytes MATCHES "0a $")
+  message(FATAL_ERROR "${NAME}: the last line is not terminated")
 endif()
 if(LINE_END STREQUAL "CRLF")
-  if(out MATCHES "(^|[^\r])\n")
-    message(FATAL_ERROR "${NAME}: a line does not end in CRLF")
-  endif()
-  string(REPLACE "\r\n" "\n" out "${out}")
-elseif(out MATCHES "\r")
-  message(FATAL_ERROR "${NAME}: a carriage return in the report")
+  set(expected_crs ${line_feed_count})
+else()
+  set(expected_crs 0)
 endif()
+if(NOT crlf_count EQUAL expected_crs OR NOT carriage_return_count EQUAL expected_crs)
+  message(FATAL_ERROR "${NAME}: ${line_feed_count} lines, ${crlf_count} ending in CRLF and "
+                      "${carriage_return_count} CRs in all; ${LINE_END} line ends expected")
+endif()
+file(READ "${output_file}" out)
+string(REPLACE "\r" "" out "${out}")
 string(REGEX REPLACE "\n$" "" out "${out}")
 string(REPLACE "\n" ";" lines "${out}")
 
