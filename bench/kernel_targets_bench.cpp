@@ -62,7 +62,7 @@ void mt19937_twist(benchmark::State& state) {
   report_per_draw(state, mt19937_engine::state_size);
 }
 
-template <tempered_tally (*Tally)(const std::uint32_t*, std::size_t, int, int)>
+template <modbias::tempered_tally (*Tally)(const std::uint32_t*, std::size_t, int, int)>
 void mt19937_tally(benchmark::State& state) {
   const auto words = seeded_words();
   for (auto _ : state) {
@@ -88,9 +88,9 @@ void mt19937_one_draw_at_a_time(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("mt19937_bulk/one_draw_at_a_time", mt19937_one_draw_at_a_time);
-  benchmark::RegisterBenchmark("mt19937_twist/portable", mt19937_twist<twist_words_portable>);
+  benchmark::RegisterBenchmark("mt19937_twist/portable", mt19937_twist<modbias::twist_words_portable>);
   benchmark::RegisterBenchmark("mt19937_tally/portable",
-                               mt19937_tally<tally_tempered_words_portable>);
+                               mt19937_tally<modbias::tally_tempered_words_portable>);
   for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
     const std::string name = hwy::TargetName(target);
     const auto at = [target](auto body) {
@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
     };
     benchmark::RegisterBenchmark(("mt19937_bulk/" + name).c_str(), at(mt19937_bulk));
     benchmark::RegisterBenchmark(("mt19937_twist/" + name).c_str(),
-                                 at(mt19937_twist<twist_words>));
+                                 at(mt19937_twist<modbias::twist_words>));
     benchmark::RegisterBenchmark(("mt19937_tally/" + name).c_str(),
-                                 at(mt19937_tally<tally_tempered_words>));
+                                 at(mt19937_tally<modbias::tally_tempered_words>));
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
