@@ -36,16 +36,10 @@ HWY_INLINE vector TwistAt(tag d, std::uint32_t* HWY_RESTRICT at, const std::uint
   const auto upper = hn::Set(d, mt19937_core::upper_mask);
   const auto next = hn::LoadU(d, at + 1);
   const auto y = hn::Or(hn::And(hn::LoadU(d, at), upper), hn::AndNot(upper, next));
-  // y's low bit is next's. The matrix times that bit is the matrix or nothing: two
-  // instructions where a test and a select take three (the twist measured a quarter
-  // faster on AVX2). SSSE3 has no 32-bit multiplication and keeps the select.
-#if HWY_TARGET == HWY_SSSE3
+  // y's low bit is next's. (The matrix times that bit, two instructions instead of
+  // three, measured no faster on AVX2 or AVX-512 and slower on SSSE3 and scalar.)
   const auto matrix_if_odd = hn::IfThenElseZero(hn::TestBit(next, hn::Set(d, 1u)),
                                                 hn::Set(d, mt19937_core::twist_matrix));
-#else
-  const auto matrix_if_odd =
-      hn::Mul(hn::And(next, hn::Set(d, 1u)), hn::Set(d, mt19937_core::twist_matrix));
-#endif
   const auto twisted = hn::Xor3(hn::LoadU(d, far), hn::ShiftRight<1>(y), matrix_if_odd);
   hn::StoreU(twisted, d, at);
   return twisted;
