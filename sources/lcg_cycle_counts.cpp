@@ -51,6 +51,12 @@ struct raw_values_of {
                                             value_range + 1)) {}
 };
 
+// a * b modulo 2^16, multiplied as unsigned 32-bit numbers: 16-bit operands would be
+// promoted to int, whose overflow is undefined.
+constexpr std::uint16_t product(std::uint32_t a, std::uint32_t b) {
+  return static_cast<std::uint16_t>(a * b);
+}
+
 // Whether m0, taken modulo 2^15, comes before `limit` (below 2^15). Compared as signed
 // 16-bit numbers, which every SIMD instruction set compares directly.
 inline bool below(std::uint16_t m0, std::uint16_t limit) {
@@ -105,16 +111,17 @@ void count_visited_steps(std::uint32_t& s, std::uint64_t steps, std::uint64_t vi
     std::uint16_t high_hits = 0;
     for (std::size_t t = 0; t < chunk; ++t) {
       const auto raw_step =
-          static_cast<std::uint16_t>(raw_step_slope * low_bits[t] + raw_step_offset);
+          static_cast<std::uint16_t>(product(raw_step_slope, low_bits[t]) + raw_step_offset);
       // Newton's iteration from 3 correct bits: three steps give the 15 needed.
       std::uint16_t inverse = raw_step;
       for (int newton = 0; newton < 3; ++newton) {
-        inverse = static_cast<std::uint16_t>(inverse * (2u - raw_step * inverse));
+        inverse = product(inverse, static_cast<std::uint16_t>(2u - product(raw_step, inverse)));
       }
       // m0 of the raw values first, first + 10000, ... of either watched value.
-      const auto range_laps = static_cast<std::uint16_t>(value_range * inverse);
-      auto low_m0 = static_cast<std::uint16_t>((low.first - raw_values[t]) * inverse);
-      auto high_m0 = static_cast<std::uint16_t>(low_m0 + low_to_high * inverse);
+      const std::uint16_t range_laps = product(value_range, inverse);
+      std::uint16_t low_m0 =
+          product(static_cast<std::uint16_t>(low.first - raw_values[t]), inverse);
+      auto high_m0 = static_cast<std::uint16_t>(low_m0 + product(low_to_high, inverse));
       for (std::size_t r = 0; r < 4; ++r) {
         low_hits = static_cast<std::uint16_t>(low_hits + below(low_m0, low_limits[r]));
         high_hits = static_cast<std::uint16_t>(high_hits + below(high_m0, high_limits[r]));
