@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Times the whole programs of a GCC build against a clang build of the same revision
+# (both release builds with the SIMD kernels), interleaved, and prints medians and ratios.
+set -euo pipefail
+
+usage() {
+  cat <<'EOF'
+Usage: bench/compare_compilers.sh [options]
+
+Builds the project with GCC and with clang (cmake/x86_64-linux-gnu-*.cmake), then times
+each program of both builds, interleaved, and prints a Markdown table of medians and the
+clang/GCC ratio.
+
+Options:
+  --build-dir DIR     work dir for the two builds (default: <repo>/build/compare-compilers)
+  --runs N            timed runs per program and build (default: 5)
+  --jobs N            parallel build jobs (default: 4)
+  --programs WHICH    modbench, unibench or both (default: unibench)
+  --skip-build        reuse the existing build dirs
+  --avx2-only         build both without their AVX-512 kernels, as on a processor that
+                      has AVX2 only
+  -h, --help          show this help
+EOF
+}
+
+die() { echo "compare_compilers.sh: $*" >&2; exit 1; }
+
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+build_dir="$repo/build/compare-compilers"
+runs=5
+jobs=4
+programs_opt="unibench"
+skip_build=0
+avx2_only=0
+cmdline="$0"; (($#)) && cmdline+=$(printf " %q" "$@")
+
+while (($#)); do
+  case "$1" in
+    --build-dir) (($# >= 2)) || die "--build-dir needs a value"; build_dir="$2"; shift 2 ;;
+    --runs)      (($# >= 2)) || die "--runs needs a value"; runs="$2"; shift 2 ;;
+    --jobs)      (($# >= 2)) || die "--jobs needs a value"; jobs="$2"; shift 2 ;;
+    --programs)  (($# >= 2)) || die "--programs needs a value"; programs_opt="$2"; shift 2 ;;
+    --skip-build) skip_build=1; shift ;;
+    --avx2-only) avx2_only=1; shift ;;
+    -h|--help)   usage; exit 0 ;;
+    *) usage >&2; die "unknown option: $1" ;;
+  esac
+done
+
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || die "--runs must be a positive integer"
+[[ "$jobs" =~ ^[1-9][0-9]*$ ]] || die "--jobs must be a positive integer"
+case "$programs_opt" in
+  modbench|unibench) programs=("$programs_opt") ;;
+  both) programs=(modbench unibench) ;;
+  *) die "--programs must be modbench, unibench or both" ;;
+esac
+
+flags=()
+suffix=""
+if ((avx2_only)); then
+  # Highway's AVX3 (256) and AVX3_DL (128) targets left out at compile time.
+  flags=(-DCMAKE_CXX_FLAGS=-DHWY_DISABLED_TARGETS=384)
+  suffix="-avx2"
+fi
+compilers=(gcc clang)
+
+if ((!skip_build)); then
+  for compiler in "${compilers[@]}"; do
+    dir="$build_dir/$compiler$suffix"
+    echo "== configuring and building $dir" >&2
+    cmake -S "$repo" -B "$dir" \
+      -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/x86_64-linux-gnu-$compiler.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DMODBIAS_BUILD_TESTS=OFF -DMODBIAS_BUILD_BENCHMARKS=OFF \
+      "${flags[@]}" >&2
+    cmake --build "$dir" -j "$jobs" >&2
+  done
+fi
+
+# Wall-clock seconds of one run; stdout discarded, failure aborts.
+time_run() {
+  local bin="$1" t0 t1 rc=0
+  [[ -x "$bin" ]] || die "missing binary $bin (drop --skip-build?)"
+  t0=$(date +%s.%N)
+  "$bin" >/dev/null || rc=$?
+  t1=$(date +%s.%N)
+  ((rc == 0)) || die "$bin exited with status $rc"
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }'
+}
+
+median() {
+  sort -n | awk '{ v[NR] = $1 }
+    END { if (NR % 2) printf "%.3f\n", v[(NR + 1) / 2];
+          else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+declare -A times
+for ((r = 1; r <= runs; r++)); do
+  # Interleaved so drifts in machine load hit both builds alike.
+  for p in "${programs[@]}"; do
+    for compiler in "${compilers[@]}"; do
+      t=$(time_run "$build_dir/$compiler$suffix/programs/$p/$p")
+      times[$p.$compiler]+="$t"$'\n'
+      echo "round $r/$runs  $p  $compiler  ${t} s" >&2
+    done
+  done
+done
+
+echo "| program | GCC median (s) | clang median (s) | clang/GCC |"
+echo "|---|---:|---:|---:|"
+for p in "${programs[@]}"; do
+  mg=$(printf '%s' "${times[$p.gcc]}" | median)
+  mc=$(printf '%s' "${times[$p.clang]}" | median)
+  ratio=$(awk -v g="$mg" -v c="$mc" 'BEGIN { if (g > 0) printf "%.2fx", c / g; else print "n/a" }')
+  echo "| $p | $mg | $mc | $ratio |"
+done
+echo
+cpu=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
+echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores; median of $runs runs; command: $cmdline"
