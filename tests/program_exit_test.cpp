@@ -1,7 +1,9 @@
 #include "experiment/program_exit.h"
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // The failed report is the cause; a second line would only repeat it.
                     finish_case{"report_and_close_failed", no_space, io_error, 1, no_space}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The close itself on POSIX systems, whose descriptors, fcntl and /dev/full it uses; on
+// Windows the complete runs of the end-to-end tests end with it.
+#if !defined(_WIN32)
 
 // Points descriptor 1 at `fd`, which it takes (-1: leaves it closed), until restore() or
 // its end puts the test's own standard output back. Checks wait until then, since gtest
@@ -138,5 +144,7 @@ TEST(CloseStandardOutput, ReportsACloseThatFails) {
 
   EXPECT_EQ(failure, std::error_code(EBADF, std::generic_category()));
 }
+
+#endif  // !_WIN32
 
 }  // namespace
