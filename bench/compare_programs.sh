@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the whole modbench/unibench programs of a SIMD build against a
-# native-tuned scalar build, interleaved, and prints medians and ratios.
+# native-tuned scalar build (or another revision's build), interleaved, and
+# prints medians and ratios.
 set -euo pipefail
 
 usage() {
@@ -19,6 +20,10 @@ Options:
   --skip-build        reuse the existing build dirs
   --avx2-only         build the SIMD side without its AVX-512 kernels, as on a
                       processor that has AVX2 only
+  --other-rev REV     build the other side from git revision REV of this
+                      repository instead of the working tree
+  --other-simd        build the other side as the SIMD side is built (release,
+                      run-time dispatch) instead of scalar -march=native
   -h, --help          show this help
 EOF
 }
@@ -32,6 +37,8 @@ jobs=4
 programs_opt="both"
 skip_build=0
 avx2_only=0
+other_rev=""
+other_simd=0
 cmdline="$0"; (($#)) && cmdline+=$(printf " %q" "$@")
 
 while (($#)); do
@@ -42,6 +49,8 @@ while (($#)); do
     --programs)  (($# >= 2)) || die "--programs needs a value"; programs_opt="$2"; shift 2 ;;
     --skip-build) skip_build=1; shift ;;
     --avx2-only) avx2_only=1; shift ;;
+    --other-rev) (($# >= 2)) || die "--other-rev needs a value"; other_rev="$2"; shift 2 ;;
+    --other-simd) other_simd=1; shift ;;
     -h|--help)   usage; exit 0 ;;
     *) usage >&2; die "unknown option: $1" ;;
   esac
@@ -57,7 +66,7 @@ esac
 
 simd_dir="$build_dir/simd"
 scalar_dir="$build_dir/scalar"
-common=(-DCMAKE_BUILD_TYPE=Release -DMODBIAS_BUILD_TESTS=OFF -DMODBIAS_BUILD_BENCHMARKS=OFF)
+common=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DMODBIAS_BUILD_TESTS=OFF -DMODBIAS_BUILD_BENCHMARKS=OFF)
 simd_flags=()
 simd_label="SIMD"
 if ((avx2_only)); then
@@ -67,14 +76,34 @@ if ((avx2_only)); then
   simd_label="SIMD, AVX2 only"
 fi
 
+other_source="$repo"
+other_label="scalar"
+if [[ -n "$other_rev" ]]; then
+  other_commit=$(git -C "$repo" rev-parse --verify "$other_rev^{commit}") ||
+    die "no such revision: $other_rev"
+  other_source="$build_dir/source-${other_commit:0:12}"
+  scalar_dir="$build_dir/other-${other_commit:0:12}"
+  other_label="${other_rev}"
+fi
+((other_simd)) && scalar_dir+="-simd"
+if ((other_simd)); then other_label+=" SIMD"; else other_label+=" scalar"; fi
+
 if ((!skip_build)); then
   echo "== configuring and building $simd_dir" >&2
   cmake -S "$repo" -B "$simd_dir" "${common[@]}" "${simd_flags[@]}" >&2
   cmake --build "$simd_dir" -j "$jobs" >&2
+  if [[ -n "$other_rev" && ! -d "$other_source" ]]; then
+    mkdir -p "$other_source"
+    git -C "$repo" archive "$other_commit" | tar -x -C "$other_source"
+  fi
   echo "== configuring and building $scalar_dir" >&2
-  # The strongest scalar baseline: no SIMD kernels, but tuned for this CPU.
-  cmake -S "$repo" -B "$scalar_dir" "${common[@]}" -DMODBIAS_SIMD=OFF \
-    -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" -DCMAKE_CXX_FLAGS="-march=native" >&2
+  if ((other_simd)); then
+    cmake -S "$other_source" -B "$scalar_dir" "${common[@]}" "${simd_flags[@]}" >&2
+  else
+    # The strongest scalar baseline: no SIMD kernels, but tuned for this CPU.
+    cmake -S "$other_source" -B "$scalar_dir" "${common[@]}" -DMODBIAS_SIMD=OFF \
+      -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" -DCMAKE_CXX_FLAGS="-march=native" >&2
+  fi
   cmake --build "$scalar_dir" -j "$jobs" >&2
 fi
 
@@ -113,7 +142,7 @@ for ((r = 1; r <= runs; r++)); do
   done
 done
 
-echo "| program | $simd_label median (s) | scalar median (s) | scalar/SIMD |"
+echo "| program | $simd_label median (s) | $other_label median (s) | other/SIMD |"
 echo "|---|---:|---:|---:|"
 for p in "${programs[@]}"; do
   ms=$(printf '%s' "${times[$p.simd]}" | median)

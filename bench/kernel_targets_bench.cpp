@@ -9,11 +9,9 @@
 
 #include "experiment/experiment_constants.h"
 #include "hwy/targets.h"
-#include "sources/lcg_kernels.h"
 #include "sources/mt19937_engine.h"
 #include "sources/mt19937_kernels.h"
 #include "sources/mt19937_source.h"
-#include "sources/stdlib_source.h"
 
 namespace {
 
@@ -34,14 +32,6 @@ void on_target(benchmark::State& state, std::int64_t target, Body body) {
 
 void mt19937_bulk(benchmark::State& state) {
   mt19937_source source([] { return 5489u; });
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(source.count_draws(draws_per_iteration, low_value, high_value));
-  }
-  report_per_draw(state, draws_per_iteration);
-}
-
-void lcg_bulk(benchmark::State& state) {
-  stdlib_source source(1);
   for (auto _ : state) {
     benchmark::DoNotOptimize(source.count_draws(draws_per_iteration, low_value, high_value));
   }
@@ -72,7 +62,7 @@ void mt19937_twist(benchmark::State& state) {
   report_per_draw(state, mt19937_engine::state_size);
 }
 
-template <tempered_tally (*Tally)(const std::uint32_t*, std::size_t, int, int)>
+template <modbias::tempered_tally (*Tally)(const std::uint32_t*, std::size_t, int, int)>
 void mt19937_tally(benchmark::State& state) {
   const auto words = seeded_words();
   for (auto _ : state) {
@@ -94,34 +84,23 @@ void mt19937_one_draw_at_a_time(benchmark::State& state) {
   report_per_draw(state, draws_per_iteration);
 }
 
-void lcg_portable_bulk(benchmark::State& state) {
-  std::uint32_t generator_state = 1;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        count_lcg_draws_portable(generator_state, draws_per_iteration, low_value, high_value));
-  }
-  report_per_draw(state, draws_per_iteration);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::RegisterBenchmark("lcg_bulk/portable", lcg_portable_bulk);
   benchmark::RegisterBenchmark("mt19937_bulk/one_draw_at_a_time", mt19937_one_draw_at_a_time);
-  benchmark::RegisterBenchmark("mt19937_twist/portable", mt19937_twist<twist_words_portable>);
+  benchmark::RegisterBenchmark("mt19937_twist/portable", mt19937_twist<modbias::twist_words_portable>);
   benchmark::RegisterBenchmark("mt19937_tally/portable",
-                               mt19937_tally<tally_tempered_words_portable>);
+                               mt19937_tally<modbias::tally_tempered_words_portable>);
   for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
     const std::string name = hwy::TargetName(target);
     const auto at = [target](auto body) {
       return [target, body](benchmark::State& state) { on_target(state, target, body); };
     };
-    benchmark::RegisterBenchmark(("lcg_bulk/" + name).c_str(), at(lcg_bulk));
     benchmark::RegisterBenchmark(("mt19937_bulk/" + name).c_str(), at(mt19937_bulk));
     benchmark::RegisterBenchmark(("mt19937_twist/" + name).c_str(),
-                                 at(mt19937_twist<twist_words>));
+                                 at(mt19937_twist<modbias::twist_words>));
     benchmark::RegisterBenchmark(("mt19937_tally/" + name).c_str(),
-                                 at(mt19937_tally<tally_tempered_words>));
+                                 at(mt19937_tally<modbias::tally_tempered_words>));
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,7 @@
 // Nanoseconds per draw of each source, one at a time and in bulk, beside the standard
-// library's engine and distribution doing the same job.
+// library's engine and distribution doing the same job. The argument is the number of draws
+// per iteration: the 15-bit source's bulk call reads its counts off the generator's cycle,
+// so its cost stops growing at 2^16 draws.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,11 +14,9 @@
 
 namespace {
 
-constexpr std::int64_t draws_per_iteration = 1 << 20;
-
 void report_per_draw(benchmark::State& state) {
   state.counters["per_draw"] = benchmark::Counter(
-      static_cast<double>(draws_per_iteration),
+      static_cast<double>(state.range(0)),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -24,7 +24,7 @@ template <class Source>
 void one_draw_at_a_time(benchmark::State& state, Source& source) {
   for (auto _ : state) {
     watched_counts counts;
-    for (std::int64_t i = 0; i < draws_per_iteration; ++i) {
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
       tally_draw(counts, source(), low_value, high_value);
     }
     benchmark::DoNotOptimize(counts);
@@ -35,7 +35,8 @@ void one_draw_at_a_time(benchmark::State& state, Source& source) {
 template <class Source>
 void bulk_draws(benchmark::State& state, Source& source) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(source.count_draws(draws_per_iteration, low_value, high_value));
+    benchmark::DoNotOptimize(
+        source.count_draws(static_cast<std::uint64_t>(state.range(0)), low_value, high_value));
   }
   report_per_draw(state);
 }
@@ -67,11 +68,13 @@ void std_mt19937_uniform_int_distribution(benchmark::State& state) {
   one_draw_at_a_time(state, draw);
 }
 
-BENCHMARK(stdlib_source_single);
-BENCHMARK(stdlib_source_bulk);
-BENCHMARK(mt19937_source_single);
-BENCHMARK(mt19937_source_bulk);
-BENCHMARK(std_mt19937_uniform_int_distribution);
+constexpr std::int64_t long_stretch = 1 << 20;
+
+BENCHMARK(stdlib_source_single)->Arg(1000)->Arg(long_stretch);
+BENCHMARK(stdlib_source_bulk)->Arg(1000)->Arg(long_stretch)->Arg(1'000'000'000);
+BENCHMARK(mt19937_source_single)->Arg(long_stretch);
+BENCHMARK(mt19937_source_bulk)->Arg(long_stretch);
+BENCHMARK(std_mt19937_uniform_int_distribution)->Arg(long_stretch);
 
 }  // namespace
 

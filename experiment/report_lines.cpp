@@ -14,8 +14,9 @@ int number_width(report_layout layout) { return layout == report_layout::padded 
 void write_trial_line(std::ostream& out, report_layout layout, int trial_number,
                       int low_count, int high_count) {
   const int width = number_width(layout);
-  out << "Trial #" << std::setw(2) << trial_number << "  5: " << std::setw(width) << low_count
-      << "    9995: " << std::setw(width) << high_count << std::endl;
+  out << "Trial #" << std::setw(2) << trial_number << "  " << low_value << ": "
+      << std::setw(width) << low_count << "    " << high_value << ": " << std::setw(width)
+      << high_count << std::endl;
 }
 
 void write_rule_line(std::ostream& out) { out << "-------------------" << std::endl; }
@@ -23,6 +24,7 @@ void write_rule_line(std::ostream& out) { out << "-------------------" << std::e
 void write_averages_line(std::ostream& out, report_layout layout, double low_average,
                          double high_average) {
   const int width = number_width(layout);
-  out << "Averages for " << trial_count << " trials:  5: " << std::setw(width) << low_average
-      << "  9995: " << std::setw(width) << high_average << std::endl;
+  out << "Averages for " << trial_count << " trials:  " << low_value << ": " << std::setw(width)
+      << low_average << "  " << high_value << ": " << std::setw(width) << high_average
+      << std::endl;
 }

@@ -50,7 +50,8 @@ template <draw_source Source>
   }
   errno = 0;
   write_rule_line(out);
-  write_averages_line(out, layout, low_sum / 10.0, high_sum / 10.0);
+  write_averages_line(out, layout, low_sum / static_cast<double>(trial_count),
+                      high_sum / static_cast<double>(trial_count));
   if (!out) {
     return write_failure();
   }

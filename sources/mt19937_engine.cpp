@@ -2,4 +2,4 @@
 
 #include "sources/mt19937_kernels.h"
 
-void mt19937_engine::regenerate() { regenerate_with(twist_words); }
+void mt19937_engine::regenerate() { regenerate_with(modbias::twist_words); }

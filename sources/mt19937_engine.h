@@ -5,19 +5,16 @@
 #include <cstdint>
 #include <span>
 
+#include "sources/mt19937_core.h"
+
 // The 32-bit Mersenne Twister, MT19937, with its published one-word seeding: for every
 // seed it yields the same sequence as std::mt19937. The 624-word state lives inside the
 // object; bulk readers take whole stretches of pending words and temper them themselves.
 class mt19937_engine {
  public:
   using result_type = std::uint32_t;
-  static constexpr std::size_t state_size = 624;
-  static constexpr std::size_t shift_size = 397;
-  static constexpr std::uint32_t twist_matrix = 0x9908B0DFu;
-  static constexpr std::uint32_t upper_mask = 0x80000000u;
-  static constexpr std::uint32_t lower_mask = 0x7FFFFFFFu;
-  // Scratch words after the state, where the vector twist mirrors the first new words.
-  static constexpr std::size_t twist_overhang = 16;
+  static constexpr std::size_t state_size = mt19937_core::state_size;
+  static constexpr std::size_t twist_overhang = mt19937_core::twist_overhang;
 
   static constexpr result_type min() { return 0; }
   static constexpr result_type max() { return 0xFFFFFFFFu; }
@@ -34,23 +31,7 @@ class mt19937_engine {
     if (position_ == state_size) {
       regenerate();
     }
-    return temper(words_[position_++]);
-  }
-
-  // One word of the regeneration, from the word itself, the next one and the one
-  // 397 places on.
-  static constexpr std::uint32_t twist(std::uint32_t current, std::uint32_t next,
-                                       std::uint32_t far) {
-    const std::uint32_t y = (current & upper_mask) | (next & lower_mask);
-    return far ^ (y >> 1) ^ ((y & 1u) ? twist_matrix : 0u);
-  }
-
-  static constexpr std::uint32_t temper(std::uint32_t y) {
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9D2C5680u;
-    y ^= (y << 15) & 0xEFC60000u;
-    y ^= y >> 18;
-    return y;
+    return mt19937_core::temper(words_[position_++]);
   }
 
   // The words not yet output, untempered, regenerating the state first when none are

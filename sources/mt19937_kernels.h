@@ -5,11 +5,15 @@
 
 #include "experiment/draw_source.h"
 
-// The two bulk steps of the MT19937 source, each in a portable form and in a fast form
-// that runs on the widest vectors this processor has (chosen at run time).
+// The bulk steps of the MT19937 source. Each has a portable form
+// (mt19937_kernels_portable.cpp, always built: the reference of the tests) and a fast
+// form: the SIMD kernels of mt19937_kernels_highway.cpp, dispatched at run time to the
+// widest vectors the processor runs, or the portable form again in a build without
+// Highway (mt19937_kernels_without_simd.cpp). CMake builds one of the two.
+namespace modbias {
 
 // Regenerates the 624 words of an MT19937 state in place. The fast form also uses the
-// mt19937_engine::twist_overhang words after them as scratch.
+// mt19937_core::twist_overhang words after them as scratch.
 void twist_words(std::uint32_t* words);
 void twist_words_portable(std::uint32_t* words);
 
@@ -42,3 +46,5 @@ regeneration_tally twist_and_tally_words_portable(std::uint32_t* words,
 
 // The name of the instruction set the fast forms use here, e.g. "AVX3" or "portable".
 const char* mt19937_kernel_target();
+
+}  // namespace modbias

@@ -23,9 +23,9 @@ watched_counts mt19937_source::count_draws(std::uint64_t n, int low, int high) {
   while (n != 0) {
     if (engine_.exhausted() && n >= state_size) {
       // Whole regenerations: twist and tally in one pass each, as many as the draws fill.
-      regeneration_tally tally;
+      modbias::regeneration_tally tally;
       engine_.regenerate_with([&](std::uint32_t* words) {
-        tally = twist_and_tally_words(words, n / state_size, low, high);
+        tally = modbias::twist_and_tally_words(words, n / state_size, low, high);
       });
       counts.low += tally.counts.low;
       counts.high += tally.counts.high;
@@ -40,7 +40,8 @@ watched_counts mt19937_source::count_draws(std::uint64_t n, int low, int high) {
     }
     const std::span<const std::uint32_t> words = engine_.pending_words();
     const auto stretch = static_cast<std::size_t>(std::min<std::uint64_t>(words.size(), n));
-    const tempered_tally tally = tally_tempered_words(words.data(), stretch, low, high);
+    const modbias::tempered_tally tally =
+        modbias::tally_tempered_words(words.data(), stretch, low, high);
     if (tally.rejected) {
       draw_singly(stretch);
     } else {

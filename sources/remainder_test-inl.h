@@ -15,52 +15,29 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // remainder_test on 32-bit lanes. The unsigned d < limit is taken as the signed
 // d - 2^31 < limit - 2^31, with the bias folded into the offset: targets without unsigned
-// comparisons then need no extra instruction for it.
-template <class D>
-class remainder_test_vector {
+// comparisons then need no extra instruction for it. Holds scalars only (SVE vectors
+// cannot be members); the vectors are built where `matches` is used, once per loop after
+// inlining.
+class remainder_test_lanes {
  public:
-  remainder_test_vector(D d, remainder_test test)
-      : biased_offset_(hn::Set(d, test.rotated_offset + sign_bit)),
-        biased_limit_(
-            hn::Set(signed_tag(), static_cast<std::int32_t>(test.bound + 1 - sign_bit))) {}
+  explicit remainder_test_lanes(remainder_test test)
+      : biased_offset_(test.rotated_offset + sign_bit),
+        biased_limit_(static_cast<std::int32_t>(test.bound + 1 - sign_bit)) {}
 
   // The lanes whose rotated product, rotr(x * value_range_inverse, 4), matches.
-  auto matches(hn::Vec<D> rotated_product) const {
-    const auto biased = hn::BitCast(signed_tag(), hn::Sub(rotated_product, biased_offset_));
-    return hn::RebindMask(D(), hn::Lt(biased, biased_limit_));
+  template <class D>
+  auto matches(D d, hn::Vec<D> rotated_product) const {
+    const hn::RebindToSigned<D> signed_d;
+    const auto biased =
+        hn::BitCast(signed_d, hn::Sub(rotated_product, hn::Set(d, biased_offset_)));
+    return hn::RebindMask(d, hn::Lt(biased, hn::Set(signed_d, biased_limit_)));
   }
 
  private:
-  using signed_tag = hn::RebindToSigned<D>;
   static constexpr std::uint32_t sign_bit = 0x80000000u;
 
-  hn::Vec<D> biased_offset_;
-  hn::Vec<signed_tag> biased_limit_;
-};
-
-// fifteen_bit_remainder_test on 16-bit lanes.
-template <class D>
-class fifteen_bit_remainder_test_vector {
- public:
-  fifteen_bit_remainder_test_vector(D d, fifteen_bit_remainder_test test)
-      : offset_(hn::Set(d, test.offset)),
-        non_quotient_bits_(hn::Set(d, fifteen_bit_remainder_test::non_quotient_bits)) {}
-
-  // How many lanes of `product`, raw * inverse, match.
-  std::size_t count_matches(D d, hn::Vec<D> product) const {
-    const auto difference = hn::Sub(product, offset_);
-#if HWY_TARGET <= HWY_AVX3
-    // One vptestm finds the lanes that share any bit with the mask: the mismatches.
-    // (Elsewhere TestBit needs every bit of the mask, so there it takes And and Eq.)
-    return hn::Lanes(d) - hn::CountTrue(d, hn::TestBit(difference, non_quotient_bits_));
-#else
-    return hn::CountTrue(d, hn::Eq(hn::And(difference, non_quotient_bits_), hn::Zero(d)));
-#endif
-  }
-
- private:
-  hn::Vec<D> offset_;
-  hn::Vec<D> non_quotient_bits_;
+  std::uint32_t biased_offset_;
+  std::int32_t biased_limit_;
 };
 
 }  // namespace modbias::HWY_NAMESPACE

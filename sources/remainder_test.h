@@ -46,23 +46,3 @@ struct remainder_test {
     return std::uint64_t{(rotated_offset << rotation) >> rotation} + bound < (1u << 28);
   }
 };
-
-// For a 15-bit raw value, in 16-bit arithmetic: raw - c is one of 0, 10000, 20000, 30000
-// exactly when (raw - c) * 625^-1 (mod 2^16) is one of 0, 16, 32, 48, since multiplying
-// by the inverse maps each multiple 625 q to q and every other value elsewhere. For
-// raw < c, raw - c wraps to 55537 or more, whose multiples of 625 map to 89 and more.
-struct fifteen_bit_remainder_test {
-  static constexpr std::uint16_t inverse = static_cast<std::uint16_t>(value_range_inverse);
-  // The bits that a matching product lacks: it is 16 times a quotient from 0 to 3.
-  static constexpr std::uint16_t non_quotient_bits = 0xFFCF;
-
-  std::uint16_t offset;  // c * inverse
-
-  explicit constexpr fifteen_bit_remainder_test(std::uint32_t c)
-      : offset(static_cast<std::uint16_t>(c * inverse)) {}
-
-  // `product` is raw * inverse (mod 2^16).
-  constexpr bool matches_product(std::uint16_t product) const {
-    return (static_cast<std::uint16_t>(product - offset) & non_quotient_bits) == 0;
-  }
-};

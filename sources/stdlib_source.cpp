@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "sources/lcg_kernels.h"
+#include "sources/lcg_cycle_counts.h"
 #include "sources/watched_values.h"
 
 stdlib_source::stdlib_source()

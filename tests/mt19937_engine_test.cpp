@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <random>
 
+#include "sources/mt19937_core.h"
+
 namespace {
 
 TEST(Mt19937Engine, GivesThePublishedOutputsForTheDefaultSeed) {
@@ -47,7 +49,7 @@ TEST(Mt19937Engine, PendingWordsTemperToTheNextOutputs) {
     ASSERT_FALSE(pending.empty());
     const std::size_t taken = pending.size() / 2 + 1;
     for (std::size_t i = 0; i < taken; ++i) {
-      ASSERT_EQ(mt19937_engine::temper(pending[i]), single());
+      ASSERT_EQ(mt19937_core::temper(pending[i]), single());
     }
     bulk.consume(taken);
   }
@@ -61,7 +63,7 @@ TEST(TwistWordsPortable, RegeneratesTheStateAsTheStandardLibraryDoes) {
   const std::span<const std::uint32_t> words = engine.pending_words();
   ASSERT_EQ(words.size(), 624u);
   for (std::uint32_t word : words) {
-    ASSERT_EQ(mt19937_engine::temper(word), reference());
+    ASSERT_EQ(mt19937_core::temper(word), reference());
   }
 }
 

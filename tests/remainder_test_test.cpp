@@ -12,21 +12,8 @@ namespace {
 const std::vector<std::uint32_t> watched_values = {0,    1,    5,    2767, 2768, 5535,
                                                    5536, 9994, 9995, 9999};
 
-TEST(FifteenBitRemainderTest, AgreesWithTheRemainderOnEveryRawValue) {
-  for (std::uint32_t c = 0; c < 10000; ++c) {
-    const fifteen_bit_remainder_test test(c);
-    for (std::uint32_t raw = 0; raw <= 0x7FFF; ++raw) {
-      const auto product =
-          static_cast<std::uint16_t>(raw * fifteen_bit_remainder_test::inverse);
-      ASSERT_EQ(test.matches_product(product), raw % 10000 == c)
-          << "raw " << raw << ", c " << c;
-    }
-  }
-}
-
 TEST(RemainderTest, InverseIsTheInverseOf625) {
   EXPECT_EQ(625u * value_range_inverse, 1u);
-  EXPECT_EQ(static_cast<std::uint16_t>(625u * fifteen_bit_remainder_test::inverse), 1u);
 }
 
 TEST(RemainderTest, OneRotationServesEveryValue) {

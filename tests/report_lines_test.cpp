@@ -22,7 +22,7 @@ void PrintTo(const trial_line_case& c, std::ostream* os) {
 
 class TrialLine : public testing::TestWithParam<trial_line_case> {};
 
-TEST_P(TrialLine, IsWrittenFieldByField) {
+TEST_P(TrialLine, AlignsTheTrialNumberInTwoColumnsAndTheCountsByLayout) {
   const trial_line_case& c = GetParam();
   std::ostringstream out;
   write_trial_line(out, c.layout, c.trial_number, c.low_count, c.high_count);

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "hwy/tests/hwy_gtest.h"
-#include "sources/lcg_kernels.h"
+#include "sources/mt19937_core.h"
 #include "sources/mt19937_engine.h"
 #include "sources/mt19937_kernels.h"
 #include "sources/mt19937_source.h"
-#include "sources/stdlib_source.h"
 #include "tests/bulk_draws.h"
 
 namespace {
@@ -25,8 +24,7 @@ const std::vector<std::pair<int, int>> watched_pairs = {
     {5, 9995}, {0, 9999}, {9995, 5}, {2767, 2768}, {1234, 5678}};
 
 TEST_P(SimdKernels, ReportTheirTarget) {
-  EXPECT_STREQ(mt19937_kernel_target(), hwy::TargetName(GetParam()));
-  EXPECT_STREQ(lcg_kernel_target(), hwy::TargetName(GetParam()));
+  EXPECT_STREQ(modbias::mt19937_kernel_target(), hwy::TargetName(GetParam()));
 }
 
 using state_words = std::array<std::uint32_t, mt19937_engine::state_size>;
@@ -53,8 +51,8 @@ TEST_P(SimdKernels, TwistAsThePortableForm) {
   for (int round = 0; round < 50; ++round) {
     twist_buffer fast = random_buffer(random);
     state_words portable = state_of(fast);
-    twist_words(fast.data());
-    twist_words_portable(portable.data());
+    modbias::twist_words(fast.data());
+    modbias::twist_words_portable(portable.data());
     ASSERT_EQ(state_of(fast), portable) << "round " << round;
   }
 }
@@ -79,7 +77,7 @@ TEST(Untemper, UndoesTempering) {
   std::mt19937 random(3);
   for (int i = 0; i < 10000; ++i) {
     const auto y = static_cast<std::uint32_t>(random());
-    ASSERT_EQ(mt19937_engine::temper(untemper(y)), y);
+    ASSERT_EQ(mt19937_core::temper(untemper(y)), y);
   }
 }
 
@@ -99,9 +97,9 @@ TEST_P(SimdKernels, TallyTemperedWordsAsThePortableForm) {
         word = untemper(pick % 3 == 0 ? special[pick / 3 % special.size()] : pick);
       }
       for (const auto& [low, high] : watched_pairs) {
-        const tempered_tally fast = tally_tempered_words(words.data(), count, low, high);
-        const tempered_tally portable =
-            tally_tempered_words_portable(words.data(), count, low, high);
+        const modbias::tempered_tally fast = modbias::tally_tempered_words(words.data(), count, low, high);
+        const modbias::tempered_tally portable =
+            modbias::tally_tempered_words_portable(words.data(), count, low, high);
         ASSERT_EQ(fast.rejected, portable.rejected) << count << " words";
         if (!portable.rejected) {
           ASSERT_EQ(fast.counts, portable.counts)
@@ -122,9 +120,9 @@ twist_buffer state_before_rejection(int before) {
     std::copy(first.begin(), first.end(), history.back().begin());
     for (int regeneration = 0; regeneration < 64; ++regeneration) {
       state_words next = history.back();
-      twist_words_portable(next.data());
+      modbias::twist_words_portable(next.data());
       const bool rejected = std::any_of(next.begin(), next.end(), [](std::uint32_t word) {
-        return mt19937_engine::temper(word) >= 4294960000u;
+        return mt19937_core::temper(word) >= 4294960000u;
       });
       if (rejected && static_cast<int>(history.size()) > before) {
         twist_buffer buffer{};
@@ -141,10 +139,10 @@ void expect_twist_and_tally_as_portable(const twist_buffer& start, std::uint64_t
                                         int low, int high) {
   twist_buffer fast = start;
   state_words portable = state_of(start);
-  const regeneration_tally fast_tally =
-      twist_and_tally_words(fast.data(), regenerations, low, high);
-  const regeneration_tally portable_tally =
-      twist_and_tally_words_portable(portable.data(), regenerations, low, high);
+  const modbias::regeneration_tally fast_tally =
+      modbias::twist_and_tally_words(fast.data(), regenerations, low, high);
+  const modbias::regeneration_tally portable_tally =
+      modbias::twist_and_tally_words_portable(portable.data(), regenerations, low, high);
   ASSERT_EQ(state_of(fast), portable);
   ASSERT_EQ(fast_tally.rejected, portable_tally.rejected);
   ASSERT_EQ(fast_tally.clean, portable_tally.clean);
@@ -165,28 +163,11 @@ TEST_P(SimdKernels, TwistAndTallyStopsAtTheRegenerationWithARejectedOutput) {
   for (int before : {0, 1, 3}) {
     const twist_buffer start = state_before_rejection(before);
     twist_buffer fast = start;
-    const regeneration_tally tally =
-        twist_and_tally_words(fast.data(), static_cast<std::uint64_t>(before) + 3, 5, 9995);
+    const modbias::regeneration_tally tally =
+        modbias::twist_and_tally_words(fast.data(), static_cast<std::uint64_t>(before) + 3, 5, 9995);
     EXPECT_TRUE(tally.rejected);
     EXPECT_EQ(tally.clean, static_cast<std::uint64_t>(before));
     expect_twist_and_tally_as_portable(start, static_cast<std::uint64_t>(before) + 3, 5, 9995);
-  }
-}
-
-TEST_P(SimdKernels, CountLcgDrawsAsThePortableForm) {
-  const std::vector<std::uint64_t> lengths = {0,  1,   15,  16,   17,   63,     64,
-                                              65, 127, 128, 1000, 4099, 1000003};
-  for (std::uint32_t seed : {0u, 1u, 0xFFFFFFFFu, 20261220u}) {
-    for (const auto& [low, high] : watched_pairs) {
-      std::uint32_t fast_state = seed;
-      std::uint32_t portable_state = seed;
-      for (std::uint64_t n : lengths) {
-        ASSERT_EQ(count_lcg_draws(fast_state, n, low, high),
-                  count_lcg_draws_portable(portable_state, n, low, high))
-            << n << " draws from seed " << seed << " watching " << low << " and " << high;
-        ASSERT_EQ(fast_state, portable_state) << "state after " << n;
-      }
-    }
   }
 }
 
@@ -201,12 +182,10 @@ TEST_P(SimdKernels, EngineMatchesTheStandardLibrary) {
 }
 
 // Ten million draws hold rejections.
-TEST_P(SimdKernels, SourcesBulkCountsAsSingleDraws) {
+TEST_P(SimdKernels, Mt19937SourceBulkCountsAsSingleDraws) {
   const std::vector<std::uint64_t> lengths = {10'000'003, 1, 624 * 3 + 5};
   expect_bulk_as_single_draws(mt19937_source([] { return 2026u; }),
                               mt19937_source([] { return 2026u; }), lengths, low_value,
-                              high_value);
-  expect_bulk_as_single_draws(stdlib_source(2026), stdlib_source(2026), lengths, low_value,
                               high_value);
 }
 

@@ -6,10 +6,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "sources/portable_rand.h"
 #include "tests/bulk_draws.h"
+#include "tests/cycle_counts_check.h"
 
 namespace {
 
@@ -75,11 +79,8 @@ TEST(StdlibSource, SameSeedGivesSameDraws) {
 
 TEST(StdlibSource, FavoursTheLowValuesByFourToThree) {
   stdlib_source source(7);
-  std::vector<std::uint64_t> hits(value_range);
   constexpr int draws = 1 << 25;
-  for (int i = 0; i < draws; ++i) {
-    ++hits[static_cast<std::size_t>(source())];
-  }
+  const std::vector<std::uint64_t> hits = value_histogram(source, draws);
   const double low_expected = draws * 4.0 / 32768.0;
   const double high_expected = draws * 3.0 / 32768.0;
   for (int v = 0; v < value_range; ++v) {
@@ -92,12 +93,84 @@ TEST(StdlibSource, FavoursTheLowValuesByFourToThree) {
 }
 
 TEST(StdlibSource, BulkCountsContinueTheSingleDrawSequence) {
-  const std::vector<std::uint64_t> lengths = {0, 1, 2, 15, 16, 17, 1000, 65537, 1'000'003};
+  // Around the 2^16-step lap of the generator's low bits, and a stretch of several laps.
+  const std::vector<std::uint64_t> lengths = {0,     1,     2,     15,        1000, 65535,
+                                              65536, 65537, 0,     1'000'003, 7,    131071};
   // The experiment's pair, pairs around the bias boundary, equal and out-of-range values.
   const std::vector<std::pair<int, int>> watched = {
       {low_value, high_value}, {2767, 2768}, {0, 9999}, {7, 7}, {-1, 10000}, {10005, 5}};
   for (const auto& [low, high] : watched) {
     expect_bulk_as_single_draws(stdlib_source(99), stdlib_source(99), lengths, low, high);
+  }
+}
+
+struct cycle_case {
+  std::uint32_t seed;
+  std::uint64_t n;
+};
+
+void PrintTo(const cycle_case& c, std::ostream* out) {
+  *out << "seed " << c.seed << ", " << c.n << " draws";
+}
+
+class LcgCycleCounts : public ::testing::TestWithParam<cycle_case> {};
+
+TEST_P(LcgCycleCounts, EqualTheOneDrawLoop) {
+  const auto [seed, n] = GetParam();
+  stdlib_source single(seed);
+  const std::vector<std::uint64_t> hits = value_histogram(single, n);
+  expect_bulk_counts_as_histogram(seed, n, hits, single.generator_state());
+}
+
+std::vector<cycle_case> short_cycle_cases() {
+  std::vector<cycle_case> cases;
+  for (const std::uint32_t seed : {0u, 1u, 0x80000000u, 0xFFFFFFFFu, 20261220u, 0x9E3779B9u}) {
+    for (const std::uint64_t n : {0ull, 1ull, 65535ull, 65536ull, 65537ull, 1'000'000ull}) {
+      cases.push_back({seed, n});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedsAndLengths, LcgCycleCounts,
+                         ::testing::ValuesIn(short_cycle_cases()),
+                         [](const auto& info) {
+                           return "seed_" + std::to_string(info.param.seed) + "_draws_" +
+                                  std::to_string(info.param.n);
+                         });
+
+// Random seeds and lengths, each watching a random pair of distinct values.
+TEST(LcgCycleCounts, EqualTheOneDrawLoopForRandomCases) {
+  std::mt19937_64 random(6);
+  for (int round = 0; round < 100; ++round) {
+    const auto seed = static_cast<std::uint32_t>(random());
+    const std::uint64_t n = random() % 300'000;
+    const int low = static_cast<int>(random() % 10000);
+    const int high = static_cast<int>((static_cast<std::uint64_t>(low) + 1 + random() % 9999) %
+                                      10000);
+    stdlib_source single(seed);
+    stdlib_source bulk(seed);
+    const std::vector<std::uint64_t> hits = value_histogram(single, n);
+    ASSERT_EQ(bulk.count_draws(n, low, high),
+              (watched_counts{hits[static_cast<std::size_t>(low)],
+                              hits[static_cast<std::size_t>(high)]}))
+        << "seed " << seed << ", " << n << " draws watching " << low << ", " << high;
+    ASSERT_EQ(bulk(), single());
+  }
+}
+
+// Every value of the range, watched beside its mirror, over several laps of the low bits.
+TEST(LcgCycleCounts, CountEveryValueOfTheRange) {
+  constexpr std::uint64_t n = 5 * 65536 + 4321;
+  stdlib_source single(314159);
+  const std::vector<std::uint64_t> hits = value_histogram(single, n);
+  for (int low = 0; low < value_range / 2; ++low) {
+    const int high = value_range - 1 - low;
+    stdlib_source bulk(314159);
+    ASSERT_EQ(bulk.count_draws(n, low, high),
+              (watched_counts{hits[static_cast<std::size_t>(low)],
+                              hits[static_cast<std::size_t>(high)]}))
+        << "watching " << low << ", " << high;
   }
 }
 
