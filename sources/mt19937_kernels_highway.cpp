@@ -30,126 +30,123 @@ constexpr std::uint32_t last_accepted = bounded_draw_last_accepted(value_range);
 using tag = hn::CappedTag<std::uint32_t, mt19937_core::twist_overhang>;
 using vector = hn::Vec<tag>;
 
-// The regeneration in vectors. Each vector of new words, in order, is handed to
-// `fold(words, carried)` with what the previous call returned (`start` for the first);
-// the pass returns the last call's result. Vector k reads old words k + 1 on and, up to
-// word 226, old words k + 397 on; from word 227 on it reads new words k - 227 on, written
-// at least 227 places back. The first new vector is mirrored after word 623, where the
-// vector straddling word 227 finds the new words 0 on past the old ones, and the last
-// vector finds the new word 0.
-template <class Fold>
-HWY_INLINE vector TwistPass(std::uint32_t* HWY_RESTRICT words, vector start, Fold&& fold) {
+// One vector of new words, at `at`, from the words there, the next ones and the ones at
+// `far`; stored in place and returned.
+HWY_INLINE vector TwistAt(tag d, std::uint32_t* HWY_RESTRICT at, const std::uint32_t* far) {
+  const auto upper = hn::Set(d, mt19937_core::upper_mask);
+  const auto next = hn::LoadU(d, at + 1);
+  const auto y = hn::Or(hn::And(hn::LoadU(d, at), upper), hn::AndNot(upper, next));
+  // y's low bit is next's. (The matrix times that bit, two instructions instead of
+  // three, measured no faster on AVX2 or AVX-512 and slower on SSSE3 and scalar.)
+  const auto matrix_if_odd = hn::IfThenElseZero(hn::TestBit(next, hn::Set(d, 1u)),
+                                                hn::Set(d, mt19937_core::twist_matrix));
+  const auto twisted = hn::Xor3(hn::LoadU(d, far), hn::ShiftRight<1>(y), matrix_if_odd);
+  hn::StoreU(twisted, d, at);
+  return twisted;
+}
+
+// The regeneration in vectors, handing each vector of new words in order to
+// `fresh(vector)`. Vector k reads old words k + 1 on and, up to word 226, old words
+// k + 397 on; from word 227 on it reads new words k - 227 on, written at least 227 places
+// back. The first new vector is mirrored after word 623, where the vector straddling word
+// 227 finds the new words 0 on past the old ones, and the last vector finds the new word 0.
+template <class Fresh>
+HWY_INLINE void TwistPass(std::uint32_t* HWY_RESTRICT words, Fresh&& fresh) {
   const tag d;
   const std::size_t lanes = hn::Lanes(d);
-  const auto twist_at = [d](std::uint32_t* HWY_RESTRICT at, const std::uint32_t* far) {
-    const auto upper = hn::Set(d, mt19937_core::upper_mask);
-    const auto next = hn::LoadU(d, at + 1);
-    const auto y = hn::Or(hn::And(hn::LoadU(d, at), upper), hn::AndNot(upper, next));
-    // y's low bit is next's.
-    const auto twisted =
-        hn::Xor3(hn::LoadU(d, far), hn::ShiftRight<1>(y),
-                 hn::IfThenElseZero(hn::TestBit(next, hn::Set(d, 1u)),
-                                    hn::Set(d, mt19937_core::twist_matrix)));
-    hn::StoreU(twisted, d, at);
-    return twisted;
-  };
-
-  const auto first = twist_at(words, words + shift_size);
+  const vector first = TwistAt(d, words, words + shift_size);
   hn::StoreU(first, d, words + state_size);
-  vector carried = fold(first, start);
+  fresh(first);
   std::size_t k = lanes;
   for (; k < unwrapped_words; k += lanes) {
-    carried = fold(twist_at(words + k, words + k + shift_size), carried);
+    fresh(TwistAt(d, words + k, words + k + shift_size));
   }
   for (; k < state_size; k += lanes) {
-    carried = fold(twist_at(words + k, words + k - unwrapped_words), carried);
+    fresh(TwistAt(d, words + k, words + k - unwrapped_words));
   }
-  return carried;
 }
 
 void TwistWords(std::uint32_t* HWY_RESTRICT words) {
-  TwistPass(words, hn::Zero(tag()), [](vector, vector carried) { return carried; });
+  TwistPass(words, [](vector) {});
 }
 
-// Tempers words and tallies their draws: the lanes that match the two watched values,
-// and the largest output, for the rejection check, carried in a vector by the caller.
-class TemperedTally {
- public:
-  TemperedTally(std::uint32_t low, std::uint32_t high)
-      : low_test_(low), high_test_(high), low_lanes_(low_test_), high_lanes_(high_test_) {}
+HWY_INLINE vector Temper(tag d, vector y) {
+  y = hn::Xor(y, hn::ShiftRight<11>(y));
+  y = hn::Xor(y, hn::And(hn::ShiftLeft<7>(y), hn::Set(d, mt19937_core::temper_mask_b)));
+  y = hn::Xor(y, hn::And(hn::ShiftLeft<15>(y), hn::Set(d, mt19937_core::temper_mask_c)));
+  return hn::Xor(y, hn::ShiftRight<18>(y));
+}
 
-  // Tallies one vector of words; returns `largest` raised to their largest output.
-  vector add(vector words, vector largest) {
-    const tag d;
-    auto y = hn::Xor(words, hn::ShiftRight<11>(words));
-    y = hn::Xor(y, hn::And(hn::ShiftLeft<7>(y), hn::Set(d, mt19937_core::temper_mask_b)));
-    y = hn::Xor(y, hn::And(hn::ShiftLeft<15>(y), hn::Set(d, mt19937_core::temper_mask_c)));
-    y = hn::Xor(y, hn::ShiftRight<18>(y));
-    const auto rotated_product = hn::RotateRight<remainder_test::rotation>(
-        hn::Mul(y, hn::Set(d, value_range_inverse)));
-    counts_.low += hn::CountTrue(d, low_lanes_.matches(d, rotated_product));
-    counts_.high += hn::CountTrue(d, high_lanes_.matches(d, rotated_product));
-    return hn::Max(largest, y);
-  }
+// rotr(output * 625^-1, 4), which both watched values' remainder tests share.
+HWY_INLINE vector RotatedProduct(tag d, vector output) {
+  return hn::RotateRight<remainder_test::rotation>(
+      hn::Mul(output, hn::Set(d, value_range_inverse)));
+}
 
-  void add_one(std::uint32_t word) {
-    const std::uint32_t y = mt19937_core::temper(word);
-    rejected_ |= y > last_accepted;
-    const std::uint32_t rotated_product =
-        std::rotr(y * value_range_inverse, remainder_test::rotation);
-    counts_.low += low_test_.matches_rotated_product(rotated_product);
-    counts_.high += high_test_.matches_rotated_product(rotated_product);
-  }
+// What the two watched values' tests of a stretch of outputs add up to.
+struct watched_tests {
+  remainder_test low;
+  remainder_test high;
+  remainder_test_lanes low_lanes;
+  remainder_test_lanes high_lanes;
 
-  // Whether any word so far, those of `largest` included, gives a rejected output.
-  bool rejected(vector largest) const {
-    return rejected_ || hn::GetLane(hn::MaxOfLanes(tag(), largest)) > last_accepted;
-  }
-
-  watched_counts counts() const { return counts_; }
-
- private:
-  remainder_test low_test_;
-  remainder_test high_test_;
-  remainder_test_lanes low_lanes_;
-  remainder_test_lanes high_lanes_;
-  watched_counts counts_;
-  bool rejected_ = false;
+  watched_tests(std::uint32_t low_value, std::uint32_t high_value)
+      : low(low_value), high(high_value), low_lanes(low), high_lanes(high) {}
 };
 
 void TallyTemperedWords(const std::uint32_t* HWY_RESTRICT words, std::size_t count,
                         std::uint32_t low, std::uint32_t high, tempered_tally* result) {
   const tag d;
   const std::size_t lanes = hn::Lanes(d);
-  TemperedTally tally(low, high);
+  const watched_tests tests(low, high);
+  tempered_tally tally;
   vector largest = hn::Zero(d);
   std::size_t i = 0;
   for (; i + lanes <= count; i += lanes) {
-    largest = tally.add(hn::LoadU(d, words + i), largest);
+    const vector output = Temper(d, hn::LoadU(d, words + i));
+    largest = hn::Max(largest, output);
+    const vector rotated_product = RotatedProduct(d, output);
+    tally.counts.low += hn::CountTrue(d, tests.low_lanes.matches(d, rotated_product));
+    tally.counts.high += hn::CountTrue(d, tests.high_lanes.matches(d, rotated_product));
   }
   for (; i < count; ++i) {
-    tally.add_one(words[i]);
+    const std::uint32_t output = mt19937_core::temper(words[i]);
+    tally.rejected |= output > last_accepted;
+    const std::uint32_t rotated_product =
+        std::rotr(output * value_range_inverse, remainder_test::rotation);
+    tally.counts.low += tests.low.matches_rotated_product(rotated_product);
+    tally.counts.high += tests.high.matches_rotated_product(rotated_product);
   }
-  *result = {tally.counts(), tally.rejected(largest)};
+  tally.rejected |= hn::GetLane(hn::MaxOfLanes(d, largest)) > last_accepted;
+  *result = tally;
 }
 
+// The hot loop of unibench: each regeneration twisted, tempered, checked for rejection
+// and tested in one pass over its 624 words.
 void TwistAndTallyWords(std::uint32_t* HWY_RESTRICT words, std::uint64_t regenerations,
                         std::uint32_t low, std::uint32_t high,
                         regeneration_tally* HWY_RESTRICT result) {
-  TemperedTally tally(low, high);
-  // The largest output so far: any rejected one stops the call at its regeneration.
-  vector largest = hn::Zero(tag());
+  const tag d;
+  const watched_tests tests(low, high);
+  watched_counts counts;
   for (std::uint64_t done = 0; done < regenerations; ++done) {
-    const watched_counts before = tally.counts();
-    largest = TwistPass(words, largest, [&tally](vector fresh, vector carried) {
-      return tally.add(fresh, carried);
+    vector largest = hn::Zero(d);
+    watched_counts fresh_counts;
+    TwistPass(words, [&](vector fresh) {
+      const vector output = Temper(d, fresh);
+      largest = hn::Max(largest, output);
+      const vector rotated_product = RotatedProduct(d, output);
+      fresh_counts.low += hn::CountTrue(d, tests.low_lanes.matches(d, rotated_product));
+      fresh_counts.high += hn::CountTrue(d, tests.high_lanes.matches(d, rotated_product));
     });
-    if (tally.rejected(largest)) {
-      *result = {before, done, true};
+    if (hn::GetLane(hn::MaxOfLanes(d, largest)) > last_accepted) {
+      *result = {counts, done, true};
       return;
     }
+    counts.low += fresh_counts.low;
+    counts.high += fresh_counts.high;
   }
-  *result = {tally.counts(), regenerations, false};
+  *result = {counts, regenerations, false};
 }
 
 std::int64_t KernelTarget() { return HWY_TARGET; }

@@ -34,8 +34,6 @@ class mt19937_source {
   // The next n draws, counted; the same sequence as n single calls.
   watched_counts count_draws(std::uint64_t n, int low, int high);
 
-  mt19937_engine& engine() { return engine_; }
-
  private:
   mt19937_engine engine_;
 };

@@ -69,18 +69,19 @@ std::uint32_t seed_with_early_rejection() {
   }
 }
 
-TEST(Mt19937Source, BulkCountsContinueTheSingleDrawSequence) {
+class Mt19937SourceBulkCounts : public ::testing::TestWithParam<watched_pair> {};
+
+TEST_P(Mt19937SourceBulkCounts, ContinueTheSingleDrawSequence) {
   const std::uint32_t seed = seed_with_early_rejection();
   // Lengths crossing regenerations at every offset class, with rejections inside.
   const std::vector<std::uint64_t> lengths = {0,   1,   7,    16,   623,   624,  625,
                                               0,   1247, 1248, 3,    20000, 100, 623 * 5};
-  const std::vector<std::pair<int, int>> watched = {
-      {low_value, high_value}, {0, 9999}, {1612, 9302}, {7, 7}, {-1, 10000}};
-  for (const auto& [low, high] : watched) {
-    expect_bulk_as_single_draws(mt19937_source(fixed_seed{seed}),
-                                mt19937_source(fixed_seed{seed}), lengths, low, high);
-  }
+  expect_bulk_as_single_draws(mt19937_source(fixed_seed{seed}), mt19937_source(fixed_seed{seed}),
+                              lengths, GetParam().low, GetParam().high);
 }
+
+INSTANTIATE_TEST_SUITE_P(WatchedPairs, Mt19937SourceBulkCounts,
+                         ::testing::ValuesIn(bulk_watched_pairs), watched_pair_name);
 
 TEST(Mt19937Source, BulkCountsMatchOverTenMillionDraws) {
   mt19937_source bulk(fixed_seed{2026});

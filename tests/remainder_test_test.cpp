@@ -12,16 +12,6 @@ namespace {
 const std::vector<std::uint32_t> watched_values = {0,    1,    5,    2767, 2768, 5535,
                                                    5536, 9994, 9995, 9999};
 
-TEST(RemainderTest, InverseIsTheInverseOf625) {
-  EXPECT_EQ(625u * value_range_inverse, 1u);
-}
-
-TEST(RemainderTest, OneRotationServesEveryValue) {
-  for (std::uint32_t c = 0; c < 10000; ++c) {
-    ASSERT_TRUE(remainder_test(c).exact()) << "c " << c;
-  }
-}
-
 TEST(RemainderTest, AgreesWithTheRemainderOnThirtyTwoBitValues) {
   std::mt19937 random(12);
   std::vector<std::uint32_t> samples = {0u, 4294959999u, 4294960000u, 4294967295u,

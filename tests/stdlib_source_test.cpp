@@ -92,17 +92,18 @@ TEST(StdlibSource, FavoursTheLowValuesByFourToThree) {
   }
 }
 
-TEST(StdlibSource, BulkCountsContinueTheSingleDrawSequence) {
+class StdlibSourceBulkCounts : public ::testing::TestWithParam<watched_pair> {};
+
+TEST_P(StdlibSourceBulkCounts, ContinueTheSingleDrawSequence) {
   // Around the 2^16-step lap of the generator's low bits, and a stretch of several laps.
   const std::vector<std::uint64_t> lengths = {0,     1,     2,     15,        1000, 65535,
                                               65536, 65537, 0,     1'000'003, 7,    131071};
-  // The experiment's pair, pairs around the bias boundary, equal and out-of-range values.
-  const std::vector<std::pair<int, int>> watched = {
-      {low_value, high_value}, {2767, 2768}, {0, 9999}, {7, 7}, {-1, 10000}, {10005, 5}};
-  for (const auto& [low, high] : watched) {
-    expect_bulk_as_single_draws(stdlib_source(99), stdlib_source(99), lengths, low, high);
-  }
+  expect_bulk_as_single_draws(stdlib_source(99), stdlib_source(99), lengths, GetParam().low,
+                              GetParam().high);
 }
+
+INSTANTIATE_TEST_SUITE_P(WatchedPairs, StdlibSourceBulkCounts,
+                         ::testing::ValuesIn(bulk_watched_pairs), watched_pair_name);
 
 struct cycle_case {
   std::uint32_t seed;
