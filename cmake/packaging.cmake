@@ -1,0 +1,50 @@
+# `cpack -G DEB` in a build folder: a Debian package with both programs and their man
+# pages, its shared-library dependencies (Highway's among them) found by dpkg-shlibdeps.
+
+set(MODBIAS_PACKAGE_MAINTAINER "modulo-bias-benches maintainers <maintainers@example.org>"
+  CACHE STRING "Maintainer field of the Debian package")
+
+set(package_name modulo-bias-benches)
+
+# Debian wants the licence as the package's copyright file, and a native package's
+# changelog in Debian's form, compressed. The changes themselves are in CHANGELOG.md.
+set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir} RENAME copyright)
+find_program(GZIP_EXECUTABLE gzip)
+if(GZIP_EXECUTABLE)
+  # Dated when configured (or at SOURCE_DATE_EPOCH, which string(TIMESTAMP) honours).
+  string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  set(debian_changelog ${PROJECT_BINARY_DIR}/debian/changelog)
+  file(WRITE ${debian_changelog}
+    "${package_name} (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
+    "  * Release ${PROJECT_VERSION}; see CHANGELOG.md in the sources.\n\n"
+    " -- ${MODBIAS_PACKAGE_MAINTAINER}  ${changelog_date}\n")
+  execute_process(COMMAND ${GZIP_EXECUTABLE} -9 -n -f ${debian_changelog}
+                  COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${debian_changelog}.gz DESTINATION ${doc_dir})
+endif()
+
+set(CPACK_PACKAGE_NAME ${package_name})
+set(CPACK_PACKAGE_VENDOR "modulo-bias-benches maintainers")
+set(CPACK_PACKAGE_CONTACT "${MODBIAS_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "modulo bias, shown: modbench and unibench")
+# The extended description, in lines of at most 80 columns as lintian asks.
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Two console programs that run the same experiment: ten trials of one billion
+pseudo-random draws in 0 to 9999, counting how often 5 and 9995 come up.
+modbench reduces a 15-bit generator by % 10000, so 5 comes up a third more
+often than 9995; unibench reduces MT19937 by rejection, so both come up
+equally often. Read side by side, the two reports show the modulo bias.]=])
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+
+include(CPack)

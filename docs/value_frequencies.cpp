@@ -1,0 +1,77 @@
+// Counts how often each value 0..9999 comes up in the draws of both sources, one draw at a
+// time through their operator(), and writes the counts beside their exact expectations:
+// the table that value_frequencies.gp draws.
+//
+// Usage: value_frequencies OUTPUT [DRAWS]   (DRAWS per source, default 10^8)
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "experiment/experiment_constants.h"
+#include "sources/mt19937_source.h"
+#include "sources/stdlib_source.h"
+
+namespace {
+
+// Fixed seeds, so the picture is the same on every run: the first seeds of the C
+// standard's example and of std::mt19937.
+constexpr std::uint32_t stdlib_seed = 1;
+constexpr std::uint32_t mt19937_seed = 5489;
+
+struct fixed_seed {
+  std::uint32_t value;
+  std::uint32_t operator()() const { return value; }
+};
+
+template <class Source>
+std::vector<std::uint64_t> count_values(Source& source, std::uint64_t draws) {
+  std::vector<std::uint64_t> counts(value_range, 0);
+  for (std::uint64_t i = 0; i < draws; ++i) {
+    ++counts[static_cast<std::size_t>(source())];
+  }
+  return counts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::cerr << "usage: value_frequencies OUTPUT [DRAWS]\n";
+    return 2;
+  }
+  const std::uint64_t draws = argc == 3 ? std::stoull(argv[2]) : 100'000'000u;
+
+  stdlib_source remainder_source(stdlib_seed);
+  fixed_seed seed{mt19937_seed};
+  mt19937_source rejection_source(seed);
+  const auto remainder_counts = count_values(remainder_source, draws);
+  const auto rejection_counts = count_values(rejection_source, draws);
+
+  // % 10000 of 32768 equally likely raw values: the values below 32768 - 3 * 10000 = 2768
+  // have four raw values, the others three.
+  constexpr int raw_values = stdlib_source::rand_max + 1;
+  constexpr int first_with_three = raw_values % value_range;
+  const double d = static_cast<double>(draws);
+
+  std::ofstream out(argv[1]);
+  out << std::setprecision(10);
+  out << "# value, then for % 10000 of the 15-bit generator (seed " << stdlib_seed
+      << ") and for MT19937 with rejection (seed " << mt19937_seed << "): count in " << draws
+      << " draws, exact expectation\n";
+  for (int value = 0; value < value_range; ++value) {
+    const int raw_per_value = raw_values / value_range + (value < first_with_three ? 1 : 0);
+    out << value << ' ' << remainder_counts[value] << ' ' << d * raw_per_value / raw_values
+        << ' ' << rejection_counts[value] << ' ' << d / value_range << '\n';
+  }
+  out.close();
+  if (!out) {
+    std::cerr << "value_frequencies: cannot write " << argv[1] << '\n';
+    return 1;
+  }
+  return 0;
+}
