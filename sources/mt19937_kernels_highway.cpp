@@ -32,7 +32,7 @@ using vector = hn::Vec<tag>;
 
 // One vector of new words, at `at`, from the words there, the next ones and the ones at
 // `far`; stored in place and returned.
-HWY_INLINE vector TwistAt(tag d, std::uint32_t* HWY_RESTRICT at, const std::uint32_t* far) {
+HWY_INLINE vector twist_at(tag d, std::uint32_t* HWY_RESTRICT at, const std::uint32_t* far) {
   const auto upper = hn::Set(d, mt19937_core::upper_mask);
   const auto next = hn::LoadU(d, at + 1);
   const auto y = hn::Or(hn::And(hn::LoadU(d, at), upper), hn::AndNot(upper, next));
@@ -51,26 +51,26 @@ HWY_INLINE vector TwistAt(tag d, std::uint32_t* HWY_RESTRICT at, const std::uint
 // back. The first new vector is mirrored after word 623, where the vector straddling word
 // 227 finds the new words 0 on past the old ones, and the last vector finds the new word 0.
 template <class Fresh>
-HWY_INLINE void TwistPass(std::uint32_t* HWY_RESTRICT words, Fresh&& fresh) {
+HWY_INLINE void twist_pass(std::uint32_t* HWY_RESTRICT words, Fresh&& fresh) {
   const tag d;
   const std::size_t lanes = hn::Lanes(d);
-  const vector first = TwistAt(d, words, words + shift_size);
+  const vector first = twist_at(d, words, words + shift_size);
   hn::StoreU(first, d, words + state_size);
   fresh(first);
   std::size_t k = lanes;
   for (; k < unwrapped_words; k += lanes) {
-    fresh(TwistAt(d, words + k, words + k + shift_size));
+    fresh(twist_at(d, words + k, words + k + shift_size));
   }
   for (; k < state_size; k += lanes) {
-    fresh(TwistAt(d, words + k, words + k - unwrapped_words));
+    fresh(twist_at(d, words + k, words + k - unwrapped_words));
   }
 }
 
-void TwistWords(std::uint32_t* HWY_RESTRICT words) {
-  TwistPass(words, [](vector) {});
+void twist_words_kernel(std::uint32_t* HWY_RESTRICT words) {
+  twist_pass(words, [](vector) {});
 }
 
-HWY_INLINE vector Temper(tag d, vector y) {
+HWY_INLINE vector temper_lanes(tag d, vector y) {
   y = hn::Xor(y, hn::ShiftRight<11>(y));
   y = hn::Xor(y, hn::And(hn::ShiftLeft<7>(y), hn::Set(d, mt19937_core::temper_mask_b)));
   y = hn::Xor(y, hn::And(hn::ShiftLeft<15>(y), hn::Set(d, mt19937_core::temper_mask_c)));
@@ -78,7 +78,7 @@ HWY_INLINE vector Temper(tag d, vector y) {
 }
 
 // rotr(output * 625^-1, 4), which both watched values' remainder tests share.
-HWY_INLINE vector RotatedProduct(tag d, vector output) {
+HWY_INLINE vector rotated_products(tag d, vector output) {
   return hn::RotateRight<remainder_test::rotation>(
       hn::Mul(output, hn::Set(d, value_range_inverse)));
 }
@@ -94,7 +94,7 @@ struct watched_tests {
       : low(low_value), high(high_value), low_lanes(low), high_lanes(high) {}
 };
 
-void TallyTemperedWords(const std::uint32_t* HWY_RESTRICT words, std::size_t count,
+void tally_tempered_words_kernel(const std::uint32_t* HWY_RESTRICT words, std::size_t count,
                         std::uint32_t low, std::uint32_t high, tempered_tally* result) {
   const tag d;
   const std::size_t lanes = hn::Lanes(d);
@@ -103,9 +103,9 @@ void TallyTemperedWords(const std::uint32_t* HWY_RESTRICT words, std::size_t cou
   vector largest = hn::Zero(d);
   std::size_t i = 0;
   for (; i + lanes <= count; i += lanes) {
-    const vector output = Temper(d, hn::LoadU(d, words + i));
+    const vector output = temper_lanes(d, hn::LoadU(d, words + i));
     largest = hn::Max(largest, output);
-    const vector rotated_product = RotatedProduct(d, output);
+    const vector rotated_product = rotated_products(d, output);
     tally.counts.low += hn::CountTrue(d, tests.low_lanes.matches(d, rotated_product));
     tally.counts.high += hn::CountTrue(d, tests.high_lanes.matches(d, rotated_product));
   }
@@ -123,7 +123,7 @@ void TallyTemperedWords(const std::uint32_t* HWY_RESTRICT words, std::size_t cou
 
 // The hot loop of unibench: each regeneration twisted, tempered, checked for rejection
 // and tested in one pass over its 624 words.
-void TwistAndTallyWords(std::uint32_t* HWY_RESTRICT words, std::uint64_t regenerations,
+void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words, std::uint64_t regenerations,
                         std::uint32_t low, std::uint32_t high,
                         regeneration_tally* HWY_RESTRICT result) {
   const tag d;
@@ -132,10 +132,10 @@ void TwistAndTallyWords(std::uint32_t* HWY_RESTRICT words, std::uint64_t regener
   for (std::uint64_t done = 0; done < regenerations; ++done) {
     vector largest = hn::Zero(d);
     watched_counts fresh_counts;
-    TwistPass(words, [&](vector fresh) {
-      const vector output = Temper(d, fresh);
+    twist_pass(words, [&](vector fresh) {
+      const vector output = temper_lanes(d, fresh);
       largest = hn::Max(largest, output);
-      const vector rotated_product = RotatedProduct(d, output);
+      const vector rotated_product = rotated_products(d, output);
       fresh_counts.low += hn::CountTrue(d, tests.low_lanes.matches(d, rotated_product));
       fresh_counts.high += hn::CountTrue(d, tests.high_lanes.matches(d, rotated_product));
     });
@@ -149,7 +149,7 @@ void TwistAndTallyWords(std::uint32_t* HWY_RESTRICT words, std::uint64_t regener
   *result = {counts, regenerations, false};
 }
 
-std::int64_t KernelTarget() { return HWY_TARGET; }
+std::int64_t kernel_target() { return HWY_TARGET; }
 
 }  // namespace modbias::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
@@ -157,19 +157,19 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace modbias {
 
-HWY_EXPORT(TwistWords);
-HWY_EXPORT(TallyTemperedWords);
-HWY_EXPORT(TwistAndTallyWords);
-HWY_EXPORT(KernelTarget);
+HWY_EXPORT(twist_words_kernel);
+HWY_EXPORT(tally_tempered_words_kernel);
+HWY_EXPORT(twist_and_tally_words_kernel);
+HWY_EXPORT(kernel_target);
 
 // Dispatched from inside this namespace: a build with one target names the kernels
 // N_<TARGET>::Name relative to it.
-void twist_words(std::uint32_t* words) { HWY_DYNAMIC_DISPATCH(TwistWords)(words); }
+void twist_words(std::uint32_t* words) { HWY_DYNAMIC_DISPATCH(twist_words_kernel)(words); }
 
 tempered_tally tally_tempered_words(const std::uint32_t* words, std::size_t count, int low,
                                     int high) {
   tempered_tally tally;
-  HWY_DYNAMIC_DISPATCH(TallyTemperedWords)
+  HWY_DYNAMIC_DISPATCH(tally_tempered_words_kernel)
   (words, count, static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high), &tally);
   return tally;
 }
@@ -177,14 +177,14 @@ tempered_tally tally_tempered_words(const std::uint32_t* words, std::size_t coun
 regeneration_tally twist_and_tally_words(std::uint32_t* words, std::uint64_t regenerations,
                                          int low, int high) {
   regeneration_tally tally;
-  HWY_DYNAMIC_DISPATCH(TwistAndTallyWords)
+  HWY_DYNAMIC_DISPATCH(twist_and_tally_words_kernel)
   (words, regenerations, static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high),
    &tally);
   return tally;
 }
 
 const char* mt19937_kernel_target() {
-  return hwy::TargetName(HWY_DYNAMIC_DISPATCH(KernelTarget)());
+  return hwy::TargetName(HWY_DYNAMIC_DISPATCH(kernel_target)());
 }
 
 }  // namespace modbias

@@ -6,7 +6,8 @@
 #include "experiment/experiment_constants.h"
 
 // Exact tests of "x mod 10000 == c" (10000 being value_range) with one multiplication and
-// no division, for the bulk kernels. Since (x - c) * inv == x * inv - c * inv, every c shares one product x * inv.
+// no division, for the bulk kernels. Since (x - c) * inv == x * inv - c * inv, every c
+// shares one product x * inv.
 
 // The inverse of an odd number modulo 2^32, by Newton's iteration: each step doubles the
 // number of correct low bits, starting from 3 (odd * odd == 1 mod 8).

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "sources/mt19937_core.h"
+#include "sources/mt19937_kernels.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST(Mt19937Engine, PendingWordsTemperToTheNextOutputs) {
   EXPECT_EQ(bulk(), single());
 }
 
-TEST(TwistWordsPortable, RegeneratesTheStateAsTheStandardLibraryDoes) {
+TEST(Mt19937Engine, FirstRegenerationTempersToTheStandardLibrarysOutputs) {
   // Seeding writes word[0..623]; the first output tempers the regenerated word[0].
   std::mt19937 reference(31337);
   mt19937_engine engine(31337);
@@ -64,6 +65,23 @@ TEST(TwistWordsPortable, RegeneratesTheStateAsTheStandardLibraryDoes) {
   ASSERT_EQ(words.size(), 624u);
   for (std::uint32_t word : words) {
     ASSERT_EQ(mt19937_core::temper(word), reference());
+  }
+}
+
+TEST(TwistWordsPortable, RegeneratesTheStateAsTheStandardLibraryDoes) {
+  // The published one-word seeding, then two regenerations of the portable twist.
+  constexpr std::uint32_t seed = 4357;
+  std::array<std::uint32_t, mt19937_core::state_size> words{};
+  words[0] = seed;
+  for (std::uint32_t i = 1; i < words.size(); ++i) {
+    words[i] = 1812433253u * (words[i - 1] ^ (words[i - 1] >> 30)) + i;
+  }
+  std::mt19937 reference(seed);
+  for (int regeneration = 0; regeneration < 2; ++regeneration) {
+    modbias::twist_words_portable(words.data());
+    for (std::uint32_t word : words) {
+      ASSERT_EQ(mt19937_core::temper(word), reference()) << "regeneration " << regeneration;
+    }
   }
 }
 
