@@ -24,6 +24,8 @@ EOF
 }
 
 die() { echo "compare_compilers.sh: $*" >&2; exit 1; }
+# shellcheck source=bench/timing.sh
+source "$(dirname "$0")/timing.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="$repo/build/compare-compilers"
@@ -76,23 +78,6 @@ if ((!skip_build)); then
   done
 fi
 
-# Wall-clock seconds of one run; stdout discarded, failure aborts.
-time_run() {
-  local bin="$1" t0 t1 rc=0
-  [[ -x "$bin" ]] || die "missing binary $bin (drop --skip-build?)"
-  t0=$(date +%s.%N)
-  "$bin" >/dev/null || rc=$?
-  t1=$(date +%s.%N)
-  ((rc == 0)) || die "$bin exited with status $rc"
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }'
-}
-
-median() {
-  sort -n | awk '{ v[NR] = $1 }
-    END { if (NR % 2) printf "%.3f\n", v[(NR + 1) / 2];
-          else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
 declare -A times
 for ((r = 1; r <= runs; r++)); do
   # Interleaved so drifts in machine load hit both builds alike.
@@ -114,5 +99,4 @@ for p in "${programs[@]}"; do
   echo "| $p | $mg | $mc | $ratio |"
 done
 echo
-cpu=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
-echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores; median of $runs runs; command: $cmdline"
+machine_line "$runs" "$cmdline"

@@ -12,6 +12,8 @@ USAGE
 }
 
 die() { echo "processor_classes.sh: $*" >&2; exit 1; }
+# shellcheck source=bench/timing.sh
+source "$(dirname "$0")/timing.sh"
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="$repo/build/classes"
@@ -57,20 +59,6 @@ if ((!skip_build)); then
   done
 fi
 
-time_run() {
-  local t0 t1
-  t0=$(date +%s.%N)
-  "$1" >/dev/null || die "$1 failed"
-  t1=$(date +%s.%N)
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }'
-}
-
-median() {
-  sort -n | awk '{ v[NR] = $1 }
-    END { if (NR % 2) printf "%.3f\n", v[(NR + 1) / 2];
-          else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
 declare -A times
 for ((r = 1; r <= runs; r++)); do
   # Interleaved, so that drifts in the machine's load touch every build alike.
@@ -91,5 +79,4 @@ for c in "${classes[@]}"; do
   echo "| ${label[$c]} | $m | $u |"
 done
 echo
-cpu=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
-echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores; median of $runs runs; command: $cmdline"
+machine_line "$runs" "$cmdline"
