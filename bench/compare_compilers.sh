@@ -79,24 +79,20 @@ if ((!skip_build)); then
 fi
 
 declare -A times
-for ((r = 1; r <= runs; r++)); do
-  # Interleaved so drifts in machine load hit both builds alike.
-  for p in "${programs[@]}"; do
-    for compiler in "${compilers[@]}"; do
-      t=$(time_run "$build_dir/$compiler$suffix/programs/$p/$p")
-      times[$p.$compiler]+="$t"$'\n'
-      echo "round $r/$runs  $p  $compiler  ${t} s" >&2
-    done
+timed=()
+for p in "${programs[@]}"; do
+  for compiler in "${compilers[@]}"; do
+    timed+=("$p.$compiler=$build_dir/$compiler$suffix/programs/$p/$p")
   done
 done
+time_interleaved "$runs" "${timed[@]}"
 
 echo "| program | GCC median (s) | clang median (s) | clang/GCC |"
 echo "|---|---:|---:|---:|"
 for p in "${programs[@]}"; do
-  mg=$(printf '%s' "${times[$p.gcc]}" | median)
-  mc=$(printf '%s' "${times[$p.clang]}" | median)
-  ratio=$(awk -v g="$mg" -v c="$mc" 'BEGIN { if (g > 0) printf "%.2fx", c / g; else print "n/a" }')
-  echo "| $p | $mg | $mc | $ratio |"
+  mg=$(median_of "$p.gcc")
+  mc=$(median_of "$p.clang")
+  echo "| $p | $mg | $mc | $(ratio "$mc" "$mg") |"
 done
 echo
 machine_line "$runs" "$cmdline"

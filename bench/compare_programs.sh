@@ -116,25 +116,18 @@ for p in "${programs[@]}"; do
 done
 
 declare -A times
-for ((r = 1; r <= runs; r++)); do
-  # Interleaved so drifts in machine load hit both builds alike.
-  for p in "${programs[@]}"; do
-    for kind in simd scalar; do
-      if [[ $kind == simd ]]; then d="$simd_dir"; else d="$scalar_dir"; fi
-      t=$(time_run "$d/programs/$p/$p")
-      times[$p.$kind]+="$t"$'\n'
-      echo "round $r/$runs  $p  $kind  ${t} s" >&2
-    done
-  done
+timed=()
+for p in "${programs[@]}"; do
+  timed+=("$p.simd=$simd_dir/programs/$p/$p" "$p.other=$scalar_dir/programs/$p/$p")
 done
+time_interleaved "$runs" "${timed[@]}"
 
 echo "| program | $simd_label median (s) | $other_label median (s) | other/SIMD |"
 echo "|---|---:|---:|---:|"
 for p in "${programs[@]}"; do
-  ms=$(printf '%s' "${times[$p.simd]}" | median)
-  mc=$(printf '%s' "${times[$p.scalar]}" | median)
-  ratio=$(awk -v s="$ms" -v c="$mc" 'BEGIN { if (s > 0) printf "%.2fx", c / s; else print "n/a" }')
-  echo "| $p | $ms | $mc | $ratio |"
+  ms=$(median_of "$p.simd")
+  mo=$(median_of "$p.other")
+  echo "| $p | $ms | $mo | $(ratio "$mo" "$ms") |"
 done
 echo
 machine_line "$runs" "$cmdline"

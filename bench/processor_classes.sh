@@ -60,23 +60,17 @@ if ((!skip_build)); then
 fi
 
 declare -A times
-for ((r = 1; r <= runs; r++)); do
-  # Interleaved, so that drifts in the machine's load touch every build alike.
-  for c in "${classes[@]}"; do
-    for p in modbench unibench; do
-      t=$(time_run "$build_dir/$c/programs/$p/$p")
-      times[$c.$p]+="$t"$'\n'
-      echo "round $r/$runs  $c  $p  $t s" >&2
-    done
-  done
+timed=()
+for c in "${classes[@]}"; do
+  timed+=("$c.modbench=$build_dir/$c/programs/modbench/modbench"
+          "$c.unibench=$build_dir/$c/programs/unibench/unibench")
 done
+time_interleaved "$runs" "${timed[@]}"
 
 echo "| build | modbench median (s) | unibench median (s) |"
 echo "|---|---:|---:|"
 for c in "${classes[@]}"; do
-  m=$(printf '%s' "${times[$c.modbench]}" | median)
-  u=$(printf '%s' "${times[$c.unibench]}" | median)
-  echo "| ${label[$c]} | $m | $u |"
+  echo "| ${label[$c]} | $(median_of "$c.modbench") | $(median_of "$c.unibench") |"
 done
 echo
 machine_line "$runs" "$cmdline"

@@ -26,3 +26,24 @@ machine_line() {
   cpu=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
   echo "Machine: ${cpu:-unknown CPU}, $(nproc) cores; median of $runs runs; command: $cmdline"
 }
+
+# Times each KEY=BINARY argument once a round, for $1 rounds, interleaved so that drifts
+# in the machine's load touch every build alike. times[KEY] (the caller's `declare -A
+# times`) then holds one time a line.
+time_interleaved() {
+  local runs="$1" r entry t
+  shift
+  for ((r = 1; r <= runs; r++)); do
+    for entry in "$@"; do
+      t=$(time_run "${entry#*=}")
+      times[${entry%%=*}]+="$t"$'\n'
+      echo "round $r/$runs  ${entry%%=*}  $t s" >&2
+    done
+  done
+}
+
+# The median of times[$1].
+median_of() { printf '%s' "${times[$1]}" | median; }
+
+# $1 / $2 as "1.23x", or n/a.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "n/a" }'; }
