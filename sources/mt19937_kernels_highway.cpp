@@ -83,7 +83,7 @@ HWY_INLINE vector rotated_products(tag d, vector output) {
       hn::Mul(output, hn::Set(d, value_range_inverse)));
 }
 
-// What the two watched values' tests of a stretch of outputs add up to.
+// The two watched values' remainder tests, for single outputs and for lanes.
 struct watched_tests {
   remainder_test low;
   remainder_test high;
@@ -95,7 +95,8 @@ struct watched_tests {
 };
 
 void tally_tempered_words_kernel(const std::uint32_t* HWY_RESTRICT words, std::size_t count,
-                        std::uint32_t low, std::uint32_t high, tempered_tally* result) {
+                                 std::uint32_t low, std::uint32_t high,
+                                 tempered_tally* result) {
   const tag d;
   const std::size_t lanes = hn::Lanes(d);
   const watched_tests tests(low, high);
@@ -123,9 +124,9 @@ void tally_tempered_words_kernel(const std::uint32_t* HWY_RESTRICT words, std::s
 
 // The hot loop of unibench: each regeneration twisted, tempered, checked for rejection
 // and tested in one pass over its 624 words.
-void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words, std::uint64_t regenerations,
-                        std::uint32_t low, std::uint32_t high,
-                        regeneration_tally* HWY_RESTRICT result) {
+void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words,
+                                  std::uint64_t regenerations, std::uint32_t low,
+                                  std::uint32_t high, regeneration_tally* HWY_RESTRICT result) {
   const tag d;
   const watched_tests tests(low, high);
   watched_counts counts;
