@@ -84,9 +84,39 @@ void mt19937_one_draw_at_a_time(benchmark::State& state) {
   report_per_draw(state, draws_per_iteration);
 }
 
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
+// A chain of dependent additions, one cycle each on every core we run on: the clock that
+// per-draw times are read against (cycles per draw = per_draw / per_cycle).
+void clock_cycle(benchmark::State& state) {
+  constexpr int additions = 1 << 16;
+  std::uint32_t x = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < additions; i += 8) {
+#if defined(__aarch64__)
+      asm volatile(
+          "add %w0, %w0, #1\n add %w0, %w0, #1\n add %w0, %w0, #1\n add %w0, %w0, #1\n"
+          "add %w0, %w0, #1\n add %w0, %w0, #1\n add %w0, %w0, #1\n add %w0, %w0, #1"
+          : "+r"(x));
+#else
+      asm volatile(
+          "add $1, %0\n add $1, %0\n add $1, %0\n add $1, %0\n"
+          "add $1, %0\n add $1, %0\n add $1, %0\n add $1, %0"
+          : "+r"(x));
+#endif
+    }
+  }
+  benchmark::DoNotOptimize(x);
+  state.counters["per_cycle"] = benchmark::Counter(
+      additions, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
+  benchmark::RegisterBenchmark("clock_cycle", clock_cycle);
+#endif
   benchmark::RegisterBenchmark("mt19937_bulk/one_draw_at_a_time", mt19937_one_draw_at_a_time);
   benchmark::RegisterBenchmark("mt19937_twist/portable", mt19937_twist<modbias::twist_words_portable>);
   benchmark::RegisterBenchmark("mt19937_tally/portable",

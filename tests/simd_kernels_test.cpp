@@ -25,7 +25,7 @@ void on_every_target(Body body) {
 }
 
 const std::vector<std::pair<int, int>> watched_pairs = {
-    {5, 9995}, {0, 9999}, {9995, 5}, {2767, 2768}, {1234, 5678}};
+    {5, 9995}, {0, 9999}, {9999, 0}, {9995, 5}, {2767, 2768}, {1234, 5678}};
 
 using state_words = std::array<std::uint32_t, mt19937_engine::state_size>;
 // The state as the fast twist takes it, with its scratch words after it.
