@@ -25,6 +25,8 @@ using mt19937_core::state_size;
 // From word 227 on, the word 397 places on has already been regenerated (it wrapped).
 constexpr std::size_t unwrapped_words = state_size - shift_size;
 constexpr std::uint32_t last_accepted = bounded_draw_last_accepted(value_range);
+constexpr std::uint32_t sign_bit = 0x80000000u;
+constexpr auto biased_last_accepted = static_cast<std::int32_t>(last_accepted ^ sign_bit);
 
 // At most 16 lanes, so that vectors tile the 624 words exactly.
 using tag = hn::CappedTag<std::uint32_t, mt19937_core::twist_overhang>;
@@ -122,11 +124,17 @@ void tally_tempered_words_kernel(const std::uint32_t* HWY_RESTRICT words, std::s
   *result = tally;
 }
 
-// How the hot loop counts the hits of each watched value. SSSE3 processors have no POPCNT
-// instruction, and there CountTrue of each mask would be a library call: the hits are
-// counted in lanes instead, and summed once a regeneration (measured 2.3x faster there,
-// but slower on the other x86 targets).
-constexpr bool hits_counted_in_lanes = HWY_TARGET == HWY_SSSE3;
+// Two choices for targets without SSE4's instructions. SSSE3 processors have no POPCNT,
+// where CountTrue of each mask would be a library call, and the one-lane loop of the
+// scalar target is vectorized by the compiler, where 64-bit counts cost four instructions
+// and a 32-bit lane count one. So there the hits are counted in lanes, summed once a
+// regeneration. And neither has an unsigned 32-bit max (SSE4.1), so the rejection check is
+// a signed comparison of the outputs biased by 2^31, collected by Or. Measured together,
+// 2.5x faster on SSSE3 and 25% on the scalar target; counting in lanes is slower on the
+// other x86 targets.
+constexpr bool without_sse4 = HWY_TARGET == HWY_SSSE3 || HWY_TARGET == HWY_SCALAR;
+constexpr bool hits_counted_in_lanes = without_sse4;
+constexpr bool rejection_by_signed_comparison = without_sse4;
 
 // Whether the hot loop staggers its steps (see below). Not on the one-lane targets, whose
 // plain loop the compiler vectorizes itself.
@@ -150,6 +158,8 @@ void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words,
   const std::size_t filling_outputs = filling_vectors * hn::Lanes(d);
   watched_counts counts;
   for (std::uint64_t done = 0; done < regenerations; ++done) {
+    // The largest output, or with rejection_by_signed_comparison the lanes that held a
+    // rejected one.
     vector largest = hn::Zero(d);
     watched_counts fresh_counts;
     vector low_hits = hn::Zero(d);
@@ -166,7 +176,14 @@ void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words,
       }
     };
     const auto check_and_multiply = [&](vector output) {
-      largest = hn::Max(largest, output);
+      if constexpr (rejection_by_signed_comparison) {
+        const hn::RebindToSigned<tag> signed_d;
+        const auto biased = hn::BitCast(signed_d, hn::Xor(output, hn::Set(d, sign_bit)));
+        const auto rejected = hn::Gt(biased, hn::Set(signed_d, biased_last_accepted));
+        largest = hn::Or(largest, hn::VecFromMask(d, hn::RebindMask(d, rejected)));
+      } else {
+        largest = hn::Max(largest, output);
+      }
       return rotated_products(d, output);
     };
     if constexpr (steps_staggered) {
@@ -192,7 +209,10 @@ void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words,
       fresh_counts.low += hn::GetLane(hn::SumOfLanes(d, low_hits));
       fresh_counts.high += hn::GetLane(hn::SumOfLanes(d, high_hits));
     }
-    if (hn::GetLane(hn::MaxOfLanes(d, largest)) > last_accepted) {
+    const bool rejected = rejection_by_signed_comparison
+                              ? !hn::AllFalse(d, hn::MaskFromVec(largest))
+                              : hn::GetLane(hn::MaxOfLanes(d, largest)) > last_accepted;
+    if (rejected) {
       *result = {counts, done, true};
       return;
     }
