@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the whole-program timing scripts (sourced, not run): one timed run, the median
 # of a column of times, and the closing line about the machine. The caller defines `die`.
 
