@@ -130,7 +130,7 @@ void tally_tempered_words_kernel(const std::uint32_t* HWY_RESTRICT words, std::s
 // and a 32-bit lane count one. So there the hits are counted in lanes, summed once a
 // regeneration. And neither has an unsigned 32-bit max (SSE4.1), so the rejection check is
 // a signed comparison of the outputs biased by 2^31, collected by Or. Measured together,
-// 2.5x faster on SSSE3 and 25% on the scalar target; counting in lanes is slower on the
+// 2.5x faster on SSSE3 and 1.3x on the scalar target; counting in lanes is slower on the
 // other x86 targets.
 constexpr bool without_sse4 = HWY_TARGET == HWY_SSSE3 || HWY_TARGET == HWY_SCALAR;
 constexpr bool hits_counted_in_lanes = without_sse4;
@@ -146,8 +146,8 @@ constexpr bool steps_staggered = HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_E
 // Each vector's steps are one long chain of dependent instructions, so they are staggered
 // across vectors: while a vector is twisted, the one before it is tempered, the one before
 // that checked for rejection and multiplied, and the one before that tested. Every step of
-// the loop then holds four independent chains for the out-of-order core (measured 16%
-// faster on AVX2 and 9% on AVX-512 than one vector at a time). The stages start filled
+// the loop then holds four independent chains for the out-of-order core (measured 1.17x
+// as fast on AVX2 and 1.07x on AVX-512 as one vector at a time). The stages start filled
 // with zero words, which temper to zero outputs; their hits are taken off the counts.
 void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words,
                                   std::uint64_t regenerations, std::uint32_t low,
@@ -158,9 +158,10 @@ void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words,
   const std::size_t filling_outputs = filling_vectors * hn::Lanes(d);
   watched_counts counts;
   for (std::uint64_t done = 0; done < regenerations; ++done) {
-    // The largest output, or with rejection_by_signed_comparison the lanes that held a
-    // rejected one.
+    // What the rejection check gathers: the largest output, or, with
+    // rejection_by_signed_comparison, the lanes that held a rejected output.
     vector largest = hn::Zero(d);
+    vector rejected_lanes = hn::Zero(d);
     watched_counts fresh_counts;
     vector low_hits = hn::Zero(d);
     vector high_hits = hn::Zero(d);
@@ -180,7 +181,8 @@ void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words,
         const hn::RebindToSigned<tag> signed_d;
         const auto biased = hn::BitCast(signed_d, hn::Xor(output, hn::Set(d, sign_bit)));
         const auto rejected = hn::Gt(biased, hn::Set(signed_d, biased_last_accepted));
-        largest = hn::Or(largest, hn::VecFromMask(d, hn::RebindMask(d, rejected)));
+        rejected_lanes =
+            hn::Or(rejected_lanes, hn::VecFromMask(d, hn::RebindMask(d, rejected)));
       } else {
         largest = hn::Max(largest, output);
       }
@@ -203,14 +205,15 @@ void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words,
       test(check_and_multiply(output));
       test(check_and_multiply(last_output));
     } else {
-      twist_pass(words, [&](vector fresh) { test(check_and_multiply(temper_lanes(d, fresh))); });
+      twist_pass(words,
+                 [&](vector fresh) { test(check_and_multiply(temper_lanes(d, fresh))); });
     }
     if constexpr (hits_counted_in_lanes) {
       fresh_counts.low += hn::GetLane(hn::SumOfLanes(d, low_hits));
       fresh_counts.high += hn::GetLane(hn::SumOfLanes(d, high_hits));
     }
     const bool rejected = rejection_by_signed_comparison
-                              ? !hn::AllFalse(d, hn::MaskFromVec(largest))
+                              ? !hn::AllFalse(d, hn::MaskFromVec(rejected_lanes))
                               : hn::GetLane(hn::MaxOfLanes(d, largest)) > last_accepted;
     if (rejected) {
       *result = {counts, done, true};
