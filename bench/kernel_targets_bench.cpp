@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "experiment/draw_source.h"
 #include "experiment/experiment_constants.h"
 #include "hwy/targets.h"
 #include "sources/mt19937/mt19937_engine.h"

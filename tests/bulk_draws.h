@@ -36,7 +36,7 @@ inline watched_counts counts_from_histogram(const std::vector<std::uint64_t>& hi
 // length, `bulk` counts that many draws through count_watched_draws while `single` draws
 // them one at a time, and the counts and the draw after them must agree.
 template <class Source>
-void expect_bulk_as_single_draws(Source bulk, Source single,
+void expect_bulk_as_single_draws(Source&& bulk, Source&& single,
                                  const std::vector<std::uint64_t>& lengths, int low, int high) {
   for (const std::uint64_t n : lengths) {
     const watched_counts expected = counts_from_histogram(value_histogram(single, n), low, high);
