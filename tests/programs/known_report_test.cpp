@@ -2,22 +2,15 @@
 // known answer that an independent one-draw loop wrote (tests/golden/reference_reports.cpp).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "programs/unibench/unibench_program.h"
+#include "tests/golden/golden_file.h"
 
 namespace {
 
 using namespace modbias;
-
-std::string golden(const std::string& name) {
-  std::ifstream file(std::string(GOLDEN_DIR) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(file) << "cannot read " << name;
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // The whole report of one seed, 10^10 draws, to the last digit.
 TEST(Unibench, PrintsTheKnownReportOfItsSeed) {
@@ -31,7 +24,7 @@ TEST(Unibench, PrintsTheKnownReportOfItsSeed) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(err.str(), "");
-  EXPECT_EQ(out.str(), golden("unibench_seed_5489.txt"));
+  EXPECT_EQ(out.str(), golden_file("unibench_seed_5489.txt"));
 }
 
 }  // namespace

@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <new>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +16,7 @@
 
 #include "programs/modbench/modbench_program.h"
 #include "programs/unibench/unibench_program.h"
+#include "tests/golden/golden_file.h"
 #include "tests/failing_stream.h"
 
 namespace {
@@ -50,12 +49,6 @@ run_output modbench_at(std::time_t clock_reading, int* clock_reads = nullptr) {
   return {status, out.str(), err.str()};
 }
 
-std::string golden(const std::string& name) {
-  std::ifstream file(std::string(GOLDEN_DIR) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(file) << "cannot read " << name;
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // The seed is the low 32 bits of the clock, read once: readings past 2^31 (2038-01-19
 // 03:14:08 UTC) and 2^32 seed as their low bits, -1 (a failed reading) as 0xFFFFFFFF.
 TEST(Modbench, SeedsFromTheLowThirtyTwoBitsOfOneClockReading) {
@@ -74,7 +67,7 @@ TEST(Modbench, SeedsFromTheLowThirtyTwoBitsOfOneClockReading) {
     EXPECT_EQ(reads, 1) << "clock " << c.reading;
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, golden(c.golden)) << "clock " << c.reading;
+    EXPECT_EQ(run.out, golden_file(c.golden)) << "clock " << c.reading;
   }
 }
 
