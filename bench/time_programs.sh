@@ -15,7 +15,7 @@ A SIDE is a build: words joined by ',', e.g. release, avx2, clang,sse4, rev=v1.0
                  as on a processor of that class (HWY_DISABLED_TARGETS)
   portable       no SIMD kernels (MODBIAS_SIMD=OFF)
   one-draw       bench/one_draw_program.cpp: each program's draws made one at a time
-  native         -march=native
+  native         -march=native (with portable: Highway 1.0.3 refuses a native baseline)
   clang          cmake/x86_64-linux-gnu-clang.cmake instead of the GCC toolchain file
   cxx=COMPILER   that C++ compiler instead of the toolchain file
   rev=REV        git revision REV of this repository (git archive) instead of the tree
@@ -32,7 +32,7 @@ need() { command -v "$1" >/dev/null || die "$1 not found: $2"; }
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 runs=5 jobs=4 cpu="" programs=(modbench unibench) skip_build=0 sides=()
-cmdline="bench/time_programs.sh"; (($#)) && cmdline+=$(printf " %q" "$@")
+cmdline="bench/time_programs.sh${*:+ $*}"
 while (($#)); do
   case "$1" in
     --runs|--cpu|--jobs|--programs) (($# >= 2)) || die "$1 needs a value" ;;&
@@ -91,6 +91,10 @@ prepare_side() {
       *) die "unknown word '$word' in the side $side (see --help)" ;;
     esac
   done
+  # Highway 1.0.3 stops with "best baseline should be included in dynamic targets".
+  if [[ "$cxx_flags" == *-march=native* && ",$side," != *,portable,* ]]; then
+    die "the side $side: -march=native builds only without Highway here; add ,portable"
+  fi
   dir_of[$side]="$dir" prefix_of[$side]="$prefix" label_of[$side]="${label#, }"
   ((skip_build)) && return
   echo "== building $side in $dir" >&2
@@ -127,7 +131,7 @@ done
 stats() {
   tr ' ' '\n' <<<"${times[$1]}" | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END {
     m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%.4g %.4g %.4g\n", m, v[1], v[NR] }'
+    printf "%.6f %.6f %.6f\n", m, v[1], v[NR] }'
 }
 header="| side | build |" rule="|---|---|"
 for p in "${programs[@]}"; do header+=" $p median (min-max), s | vs ${sides[0]} |"; rule+="---:|---:|"; done
@@ -137,7 +141,8 @@ for side in "${sides[@]}"; do
   for p in "${programs[@]}"; do
     read -r m lo hi <<<"$(stats "$p.$side")"
     read -r first _ <<<"$(stats "$p.${sides[0]}")"
-    row+=" $m ($lo-$hi) | $(awk -v a="$m" -v b="$first" 'BEGIN { printf "%.2fx", a / b }') |"
+    row+=$(awk -v m="$m" -v lo="$lo" -v hi="$hi" -v first="$first" \
+      'BEGIN { printf " %#.3g (%#.3g-%#.3g) | %.2fx |", m, lo, hi, m / first }')
   done
   echo "$row"
 done
