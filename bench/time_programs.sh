@@ -150,5 +150,5 @@ machine=$(awk -F'\t*: *' '/^vendor_id/ { v = $2 } /^cpu family/ { f = $2 } /^mod
   /^model name/ { n = $2 } /^$/ { exit } END { printf "%s family %s model %s (%s)", v, f, m, n }' \
   /proc/cpuinfo)
 echo
-echo "Machine: $machine; $runs runs of each, interleaved${cpu:+, pinned to core $cpu}."
+echo "Machine: $machine; medians of $runs interleaved runs of each${cpu:+, pinned to core $cpu}."
 echo "Command: $cmdline"
