@@ -47,7 +47,8 @@ while (($#)); do
   esac
 done
 ((${#sides[@]})) || { usage >&2; die "name at least one side"; }
-for n in "$runs" "$jobs" ${cpu:+"$cpu"}; do [[ "$n" =~ ^[0-9]+$ ]] || die "not a number: $n"; done
+for n in "$runs" "$jobs"; do [[ "$n" =~ ^[1-9][0-9]*$ ]] || die "not a positive number: $n"; done
+[[ -z "$cpu" || "$cpu" =~ ^[0-9]+$ ]] || die "--cpu takes a core number, not $cpu"
 for p in "${programs[@]}"; do [[ "$p" == modbench || "$p" == unibench ]] || die "no program $p"; done
 need cmake "install cmake"
 runner=()

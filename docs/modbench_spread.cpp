@@ -1,6 +1,6 @@
 // How far modbench's counts move from seed to seed, computed over its reports from many
-// seeds (the bulk call makes a report cost about a millisecond), beside what independent
-// draws would give: the binomial spread that unibench's counts follow.
+// seeds (cheap: the bulk call reads each trial off the generator's cycle), beside what
+// independent draws would give: the binomial spread that unibench's counts follow.
 //
 // Usage: modbench_spread [SEEDS [COUNTS]]   (default 20000 seeds). COUNTS, when named,
 // receives for gnuplot the counts of 5 and of 9995 of every trial, one trial a line, then

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "experiment/draw_source.h"
+#include "experiment/experiment_constants.h"
 #include "sources/portable_rand.h"
 #include "sources/stdlib_source.h"
 
