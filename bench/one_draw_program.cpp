@@ -1,0 +1,44 @@
+// modbench or unibench (ONE_DRAW_UNIBENCH) with every draw made one at a time: the source
+// is wrapped in a type that has only operator(), so run_trials cannot take the bulk path.
+// The same report as the program's; the baseline that its bulk kernels are timed against.
+#include <iostream>
+
+#include "experiment/program_exit.h"
+#include "experiment/report_layout.h"
+#include "experiment/run_trials.h"
+
+#ifdef ONE_DRAW_UNIBENCH
+#include "sources/mt19937_source.h"
+#else
+#include "programs/modbench/modbench_program.h"
+#include "sources/stdlib_source.h"
+#endif
+
+namespace {
+
+template <class Source>
+class one_draw_only {
+ public:
+  explicit one_draw_only(Source& source) : source_(source) {}
+  int operator()() { return source_(); }
+
+ private:
+  Source& source_;
+};
+
+}  // namespace
+
+int main() {
+#ifdef ONE_DRAW_UNIBENCH
+  mt19937_source source;
+  one_draw_only<mt19937_source> draws(source);
+  return finish_report("one_draw_unibench",
+                       run_trials(draws, report_layout::padded, std::cout), std::cerr,
+                       close_standard_output);
+#else
+  stdlib_source source;
+  one_draw_only<stdlib_source> draws(source);
+  return finish_report("one_draw_modbench", write_modbench_report(draws, std::cout), std::cerr,
+                       close_standard_output);
+#endif
+}
