@@ -1,20 +1,23 @@
 // modbench or unibench (ONE_DRAW_UNIBENCH) with every draw made one at a time: the source
 // is wrapped in a type that has only operator(), so run_trials cannot take the bulk path.
-// The same report as the program's; the baseline that its bulk kernels are timed against.
+// The same report as the program's; the baseline that its bulk calls are timed against.
+#include <ctime>
 #include <iostream>
 
-#include "experiment/program_exit.h"
 #include "experiment/report_layout.h"
 #include "experiment/run_trials.h"
+#include "programs/program_exit.h"
 
 #ifdef ONE_DRAW_UNIBENCH
-#include "sources/mt19937_source.h"
+#include "sources/mt19937/mt19937_source.h"
 #else
 #include "programs/modbench/modbench_program.h"
-#include "sources/stdlib_source.h"
+#include "sources/portable_rand/stdlib_source.h"
 #endif
 
 namespace {
+
+using namespace modbias;
 
 template <class Source>
 class one_draw_only {
@@ -29,16 +32,15 @@ class one_draw_only {
 }  // namespace
 
 int main() {
+  const program_io io{std::cout, std::cerr, close_standard_output};
 #ifdef ONE_DRAW_UNIBENCH
-  mt19937_source source;
+  mt19937_source source(read_device_seed());
   one_draw_only<mt19937_source> draws(source);
-  return finish_report("one_draw_unibench",
-                       run_trials(draws, report_layout::padded, std::cout), std::cerr,
-                       close_standard_output);
+  return finish_report("one_draw_unibench", run_trials(draws, report_layout::padded, io.out),
+                       io);
 #else
-  stdlib_source source;
+  stdlib_source source(stdlib_source::seed_of(std::time(nullptr)));
   one_draw_only<stdlib_source> draws(source);
-  return finish_report("one_draw_modbench", write_modbench_report(draws, std::cout), std::cerr,
-                       close_standard_output);
+  return finish_report("one_draw_modbench", write_modbench_report(draws, io.out), io);
 #endif
 }

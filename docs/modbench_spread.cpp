@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace modbias;
+
 // A binomial count of `draws` draws of probability p, and the average of `trials` of them.
 struct binomial {
   double p;

@@ -7,8 +7,10 @@
 
 #include "experiment/draw_source.h"
 #include "experiment/experiment_constants.h"
-#include "sources/portable_rand.h"
-#include "sources/stdlib_source.h"
+#include "sources/portable_rand/portable_rand.h"
+#include "sources/portable_rand/stdlib_source.h"
+
+namespace modbias {
 
 // How modbench's counts spread from seed to seed. Its raw values repeat with the state
 // modulo 2^31, and every full period holds each raw value equally often, so the counts of a
@@ -34,7 +36,7 @@ inline std::vector<watched_counts> modbench_trial_counts(const std::vector<std::
   for (const std::uint32_t seed : seeds) {
     stdlib_source source(seed);
     for (int trial = 0; trial < trials; ++trial) {
-      counts.push_back(source.count_draws(draws_per_trial, low_value, high_value));
+      counts.push_back(source.count_draws(draws_per_trial, experiment_values));
     }
   }
   return counts;
@@ -119,3 +121,5 @@ inline report_spread modbench_spread(const std::vector<std::uint32_t>& seeds, in
                                      std::uint64_t draws_per_trial) {
   return spread_of_reports(modbench_trial_counts(seeds, trials, draws_per_trial), trials);
 }
+
+}  // namespace modbias

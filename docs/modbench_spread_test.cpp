@@ -9,9 +9,11 @@
 
 #include "experiment/draw_source.h"
 #include "experiment/experiment_constants.h"
-#include "sources/stdlib_source.h"
+#include "sources/portable_rand/stdlib_source.h"
 
 namespace {
+
+using namespace modbias;
 
 struct shortened_reports {
   std::vector<std::uint32_t> seeds;
@@ -25,11 +27,7 @@ std::vector<watched_counts> one_draw_counts(const shortened_reports& r) {
   for (const std::uint32_t seed : r.seeds) {
     stdlib_source source(seed);
     for (int trial = 0; trial < r.trials; ++trial) {
-      watched_counts c;
-      for (std::uint64_t i = 0; i < r.draws_per_trial; ++i) {
-        tally_draw(c, source(), low_value, high_value);
-      }
-      counts.push_back(c);
+      counts.push_back(count_one_draw_at_a_time(source, r.draws_per_trial, low_value, high_value));
     }
   }
   return counts;
