@@ -41,7 +41,7 @@ while (($#)); do
   esac
 done
 
-object="$build/sources/CMakeFiles/mt19937_source.dir/mt19937_kernels_highway.cpp.o"
+object="$build/sources/CMakeFiles/mt19937_source.dir/mt19937/mt19937_kernels.cpp.o"
 bench="$build/bench/kernel_targets_bench"
 [[ -f "$object" ]] || die "missing $object (build the release preset first)"
 [[ -x "$bench" ]] || die "missing $bench (Google Benchmark needed)"

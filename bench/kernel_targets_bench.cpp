@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <string>
 
+#include "experiment/draw_source.h"
 #include "experiment/experiment_constants.h"
 #include "hwy/targets.h"
-#include "sources/mt19937_engine.h"
-#include "sources/mt19937_kernels.h"
-#include "sources/mt19937_source.h"
+#include "sources/mt19937/mt19937_engine.h"
+#include "sources/mt19937/mt19937_kernels.h"
+#include "sources/mt19937/mt19937_source.h"
 
 namespace {
+
+using namespace modbias;
 
 constexpr std::uint64_t draws_per_iteration = 1 << 20;
 
@@ -31,9 +34,9 @@ void on_target(benchmark::State& state, std::int64_t target, Body body) {
 }
 
 void mt19937_bulk(benchmark::State& state) {
-  mt19937_source source([] { return 5489u; });
+  mt19937_source source(5489);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(source.count_draws(draws_per_iteration, low_value, high_value));
+    benchmark::DoNotOptimize(source.count_draws(draws_per_iteration, experiment_values));
   }
   report_per_draw(state, draws_per_iteration);
 }
@@ -62,24 +65,21 @@ void mt19937_twist(benchmark::State& state) {
   report_per_draw(state, mt19937_engine::state_size);
 }
 
-template <modbias::tempered_tally (*Tally)(const std::uint32_t*, std::size_t, int, int)>
+template <tempered_tally (*Tally)(const std::uint32_t*, std::size_t, watched_values)>
 void mt19937_tally(benchmark::State& state) {
   const auto words = seeded_words();
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        Tally(words.data(), mt19937_engine::state_size, low_value, high_value));
+        Tally(words.data(), mt19937_engine::state_size, experiment_values));
   }
   report_per_draw(state, mt19937_engine::state_size);
 }
 
 void mt19937_one_draw_at_a_time(benchmark::State& state) {
-  mt19937_source source([] { return 5489u; });
+  mt19937_source source(5489);
   for (auto _ : state) {
-    watched_counts counts;
-    for (std::uint64_t i = 0; i < draws_per_iteration; ++i) {
-      tally_draw(counts, source(), low_value, high_value);
-    }
-    benchmark::DoNotOptimize(counts);
+    benchmark::DoNotOptimize(
+        count_one_draw_at_a_time(source, draws_per_iteration, low_value, high_value));
   }
   report_per_draw(state, draws_per_iteration);
 }
@@ -118,9 +118,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("clock_cycle", clock_cycle);
 #endif
   benchmark::RegisterBenchmark("mt19937_bulk/one_draw_at_a_time", mt19937_one_draw_at_a_time);
-  benchmark::RegisterBenchmark("mt19937_twist/portable", mt19937_twist<modbias::twist_words_portable>);
+  benchmark::RegisterBenchmark("mt19937_twist/portable", mt19937_twist<twist_words_portable>);
   benchmark::RegisterBenchmark("mt19937_tally/portable",
-                               mt19937_tally<modbias::tally_tempered_words_portable>);
+                               mt19937_tally<tally_tempered_words_portable>);
   for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
     const std::string name = hwy::TargetName(target);
     const auto at = [target](auto body) {
@@ -128,9 +128,9 @@ int main(int argc, char** argv) {
     };
     benchmark::RegisterBenchmark(("mt19937_bulk/" + name).c_str(), at(mt19937_bulk));
     benchmark::RegisterBenchmark(("mt19937_twist/" + name).c_str(),
-                                 at(mt19937_twist<modbias::twist_words>));
+                                 at(mt19937_twist<twist_words>));
     benchmark::RegisterBenchmark(("mt19937_tally/" + name).c_str(),
-                                 at(mt19937_tally<modbias::tally_tempered_words>));
+                                 at(mt19937_tally<tally_tempered_words>));
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

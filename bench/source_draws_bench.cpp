@@ -9,10 +9,12 @@
 
 #include "experiment/draw_source.h"
 #include "experiment/experiment_constants.h"
-#include "sources/mt19937_source.h"
-#include "sources/stdlib_source.h"
+#include "sources/mt19937/mt19937_source.h"
+#include "sources/portable_rand/stdlib_source.h"
 
 namespace {
+
+using namespace modbias;
 
 void report_per_draw(benchmark::State& state) {
   state.counters["per_draw"] = benchmark::Counter(
@@ -23,11 +25,8 @@ void report_per_draw(benchmark::State& state) {
 template <class Source>
 void one_draw_at_a_time(benchmark::State& state, Source& source) {
   for (auto _ : state) {
-    watched_counts counts;
-    for (std::int64_t i = 0; i < state.range(0); ++i) {
-      tally_draw(counts, source(), low_value, high_value);
-    }
-    benchmark::DoNotOptimize(counts);
+    benchmark::DoNotOptimize(count_one_draw_at_a_time(
+        source, static_cast<std::uint64_t>(state.range(0)), low_value, high_value));
   }
   report_per_draw(state);
 }
@@ -36,7 +35,7 @@ template <class Source>
 void bulk_draws(benchmark::State& state, Source& source) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        source.count_draws(static_cast<std::uint64_t>(state.range(0)), low_value, high_value));
+        source.count_draws(static_cast<std::uint64_t>(state.range(0)), experiment_values));
   }
   report_per_draw(state);
 }
@@ -52,12 +51,12 @@ void stdlib_source_bulk(benchmark::State& state) {
 }
 
 void mt19937_source_single(benchmark::State& state) {
-  mt19937_source source([] { return 5489u; });
+  mt19937_source source(5489);
   one_draw_at_a_time(state, source);
 }
 
 void mt19937_source_bulk(benchmark::State& state) {
-  mt19937_source source([] { return 5489u; });
+  mt19937_source source(5489);
   bulk_draws(state, source);
 }
 

@@ -13,20 +13,17 @@
 #include <vector>
 
 #include "experiment/experiment_constants.h"
-#include "sources/mt19937_source.h"
-#include "sources/stdlib_source.h"
+#include "sources/mt19937/mt19937_source.h"
+#include "sources/portable_rand/stdlib_source.h"
 
 namespace {
+
+using namespace modbias;
 
 // Fixed seeds, so the picture is the same on every run: the first seeds of the C
 // standard's example and of std::mt19937.
 constexpr std::uint32_t stdlib_seed = 1;
 constexpr std::uint32_t mt19937_seed = 5489;
-
-struct fixed_seed {
-  std::uint32_t value;
-  std::uint32_t operator()() const { return value; }
-};
 
 template <class Source>
 std::vector<std::uint64_t> count_values(Source& source, std::uint64_t draws) {
@@ -47,8 +44,7 @@ int main(int argc, char** argv) {
   const std::uint64_t draws = argc == 3 ? std::stoull(argv[2]) : 100'000'000u;
 
   stdlib_source remainder_source(stdlib_seed);
-  fixed_seed seed{mt19937_seed};
-  mt19937_source rejection_source(seed);
+  mt19937_source rejection_source(mt19937_seed);
   const auto remainder_counts = count_values(remainder_source, draws);
   const auto rejection_counts = count_values(rejection_source, draws);
 

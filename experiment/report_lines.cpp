@@ -4,6 +4,7 @@
 
 #include "experiment/experiment_constants.h"
 
+namespace modbias {
 namespace {
 
 // Width of the counts and averages; 0 leaves a number at its own length.
@@ -11,8 +12,8 @@ int number_width(report_layout layout) { return layout == report_layout::padded 
 
 }  // namespace
 
-void write_trial_line(std::ostream& out, report_layout layout, int trial_number,
-                      int low_count, int high_count) {
+void write_trial_line(std::ostream& out, report_layout layout, int trial_number, int low_count,
+                      int high_count) {
   const int width = number_width(layout);
   out << "Trial #" << std::setw(2) << trial_number << "  " << low_value << ": "
       << std::setw(width) << low_count << "    " << high_value << ": " << std::setw(width)
@@ -28,3 +29,5 @@ void write_averages_line(std::ostream& out, report_layout layout, double low_ave
       << low_average << "  " << high_value << ": " << std::setw(width) << high_average
       << std::endl;
 }
+
+}  // namespace modbias

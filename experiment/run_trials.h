@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cerrno>
 #include <iostream>
 #include <system_error>
 
@@ -8,25 +7,8 @@
 #include "experiment/experiment_constants.h"
 #include "experiment/report_layout.h"
 #include "experiment/report_lines.h"
-#include "experiment/write_failure.h"
 
-namespace experiment_detail {
-
-// The draws of one trial: in one bulk call when the source has one, else one at a time.
-template <draw_source Source>
-watched_counts draw_trial(Source& source, std::int64_t draws) {
-  if constexpr (bulk_draw_source<Source>) {
-    return source.count_draws(static_cast<std::uint64_t>(draws), low_value, high_value);
-  } else {
-    watched_counts counts;
-    for (std::int64_t remaining = draws; remaining > 0; --remaining) {
-      tally_draw(counts, source(), low_value, high_value);
-    }
-    return counts;
-  }
-}
-
-}  // namespace experiment_detail
+namespace modbias {
 
 // Runs the ten trials on `source` and writes the report to `out`, each trial line as soon
 // as its trial ends. Stops drawing at the first line that cannot be written and returns
@@ -37,23 +19,23 @@ template <draw_source Source>
   double low_sum = 0.0;
   double high_sum = 0.0;
   for (int trial_number = 1; trial_number <= trial_count; ++trial_number) {
-    const watched_counts counts = experiment_detail::draw_trial(source, draws_per_trial);
+    const watched_counts counts =
+        count_watched_draws(source, static_cast<std::uint64_t>(draws_per_trial), low_value, high_value);
     const int low_count = static_cast<int>(counts.low);
     const int high_count = static_cast<int>(counts.high);
-    errno = 0;
-    write_trial_line(out, layout, trial_number, low_count, high_count);
-    if (!out) {
-      return write_failure();
+    if (const std::error_code failure = write_checked(out, [&](std::ostream& line) {
+          write_trial_line(line, layout, trial_number, low_count, high_count);
+        })) {
+      return failure;
     }
     low_sum += static_cast<double>(low_count);
     high_sum += static_cast<double>(high_count);
   }
-  errno = 0;
-  write_rule_line(out);
-  write_averages_line(out, layout, low_sum / static_cast<double>(trial_count),
-                      high_sum / static_cast<double>(trial_count));
-  if (!out) {
-    return write_failure();
-  }
-  return {};
+  return write_checked(out, [&](std::ostream& lines) {
+    write_rule_line(lines);
+    write_averages_line(lines, layout, low_sum / static_cast<double>(trial_count),
+                        high_sum / static_cast<double>(trial_count));
+  });
 }
+
+}  // namespace modbias

@@ -9,7 +9,9 @@
 #include "experiment/draw_source.h"
 #include "experiment/experiment_constants.h"
 
-// The plain one-draw loop, the reference of every bulk call: how often each value of
+namespace modbias {
+
+// The reference of every bulk call, by the plain one-draw loop: how often each value of
 // 0..9999 comes up in the next n draws of `source`.
 template <class Source>
 std::vector<std::uint64_t> value_histogram(Source& source, std::uint64_t n) {
@@ -20,18 +22,25 @@ std::vector<std::uint64_t> value_histogram(Source& source, std::uint64_t n) {
   return hits;
 }
 
+// What the histogram says a watched pair's counts are: a value outside 0..9999 never
+// comes up, and a draw equal to both values counts as low only.
+inline watched_counts counts_from_histogram(const std::vector<std::uint64_t>& hits, int low,
+                                            int high) {
+  const auto hits_of = [&](int v) {
+    return v >= 0 && v < value_range ? hits[static_cast<std::size_t>(v)] : 0;
+  };
+  return {hits_of(low), low == high ? 0 : hits_of(high)};
+}
+
 // Bulk calls must continue the one-draw sequence. `bulk` and `single` start alike; for each
-// length, `bulk` counts that many draws in one call while `single` draws them one at a
-// time, and the counts and the draw after them must agree.
+// length, `bulk` counts that many draws through count_watched_draws while `single` draws
+// them one at a time, and the counts and the draw after them must agree.
 template <class Source>
-void expect_bulk_as_single_draws(Source bulk, Source single,
+void expect_bulk_as_single_draws(Source&& bulk, Source&& single,
                                  const std::vector<std::uint64_t>& lengths, int low, int high) {
   for (const std::uint64_t n : lengths) {
-    watched_counts expected;
-    for (std::uint64_t i = 0; i < n; ++i) {
-      tally_draw(expected, single(), low, high);
-    }
-    ASSERT_EQ(bulk.count_draws(n, low, high), expected)
+    const watched_counts expected = counts_from_histogram(value_histogram(single, n), low, high);
+    ASSERT_EQ(count_watched_draws(bulk, n, low, high), expected)
         << n << " draws watching " << low << " and " << high;
     ASSERT_EQ(bulk(), single()) << "draw after " << n;
   }
@@ -45,15 +54,18 @@ struct watched_pair {
 };
 
 // The pairs every source's bulk call is checked with: the experiment's, the ends of the
-// range, the pair at the bias boundary, and the pairs the bulk kernels leave to single
-// draws (equal or out of range).
+// range, the pair at the bias boundary, and the pairs left to the one-draw loop (equal, or
+// either value out of range).
 inline const std::vector<watched_pair> bulk_watched_pairs = {
-    {"five_and_9995", 5, 9995},     {"ends_of_range", 0, 9999},
-    {"bias_boundary", 2767, 2768},  {"reversed", 9995, 5},
-    {"equal_values", 7, 7},         {"out_of_range", -1, 10000},
-    {"above_the_range", 10005, 5},
+    {"five_and_9995", 5, 9995},       {"ends_of_range", 0, 9999},
+    {"bias_boundary", 2767, 2768},    {"reversed", 9995, 5},
+    {"equal_values", 7, 7},           {"out_of_range", -1, 10000},
+    {"low_above_the_range", 10005, 5}, {"high_above_the_range", 5, 10000},
+    {"high_below_the_range", 9995, -5},
 };
 
 inline std::string watched_pair_name(const ::testing::TestParamInfo<watched_pair>& info) {
   return info.param.name;
 }
+
+}  // namespace modbias

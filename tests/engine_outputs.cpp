@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sources/mt19937_engine.h"
-#include "sources/portable_rand.h"
+#include "sources/mt19937/mt19937_engine.h"
+#include "sources/portable_rand/portable_rand.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -15,12 +15,12 @@ int main(int argc, char** argv) {
   const auto seed = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
   const long count = std::strtol(argv[3], nullptr, 10);
   if (std::strcmp(argv[1], "portable_rand") == 0) {
-    portable_rand generator(seed);
+    modbias::portable_rand generator(seed);
     for (long i = 0; i < count; ++i) {
       std::printf("%d\n", generator());
     }
   } else if (std::strcmp(argv[1], "mt19937") == 0) {
-    mt19937_engine engine(seed);
+    modbias::mt19937_engine engine(seed);
     for (long i = 0; i < count; ++i) {
       std::printf("%u\n", static_cast<unsigned>(engine()));
     }

@@ -8,6 +8,8 @@
 #include <streambuf>
 #include <string>
 
+namespace modbias {
+
 // A stream buffer that accepts `capacity` bytes and then fails as a full disk does: the
 // write that would pass the limit keeps what fits, sets errno to ENOSPC and reports the
 // short count. It has no buffer of its own, so every write of the stream reaches it.
@@ -72,3 +74,5 @@ class full_device_stream : public capped_stream {
  public:
   full_device_stream() : capped_stream(0) {}
 };
+
+}  // namespace modbias

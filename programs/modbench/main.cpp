@@ -1,5 +1,9 @@
+#include <ctime>
 #include <iostream>
 
 #include "programs/modbench/modbench_program.h"
 
-int main() { return run_modbench(std::cout, std::cerr, close_standard_output); }
+int main() {
+  return modbias::run_modbench({std::cout, std::cerr, modbias::close_standard_output},
+                               [] { return std::time(nullptr); });
+}

@@ -1,6 +1,12 @@
 #include "programs/modbench/modbench_program.h"
 
-int run_modbench(std::ostream& out, std::ostream& err, const output_closer& close_output) {
-  stdlib_source source;
-  return finish_report("modbench", write_modbench_report(source, out), err, close_output);
+namespace modbias {
+
+int run_modbench(const program_io& io, const clock_reader& read_clock) {
+  return run_program("modbench", io, [&] {
+    stdlib_source source(stdlib_source::seed_of(read_clock()));
+    return finish_report("modbench", write_modbench_report(source, io.out), io);
+  });
 }
+
+}  // namespace modbias

@@ -1,29 +1,35 @@
 #pragma once
 
-#include <cerrno>
+#include <ctime>
+#include <functional>
 #include <ostream>
 #include <system_error>
 
 #include "experiment/draw_source.h"
-#include "experiment/program_exit.h"
 #include "experiment/report_layout.h"
 #include "experiment/run_trials.h"
-#include "experiment/write_failure.h"
-#include "sources/stdlib_source.h"
+#include "programs/program_exit.h"
+#include "sources/portable_rand/stdlib_source.h"
+
+namespace modbias {
 
 // modbench's report drawn from `source`: the RAND_MAX header, then the trials in the
 // plain layout. Stops at the first line that cannot be written and returns why.
 template <draw_source Source>
 [[nodiscard]] std::error_code write_modbench_report(Source& source, std::ostream& out) {
-  errno = 0;
-  out << "RAND_MAX = " << stdlib_source::rand_max << std::endl;
-  if (!out) {
-    return write_failure();
+  if (const std::error_code failure = write_checked(out, [](std::ostream& line) {
+        line << "RAND_MAX = " << stdlib_source::rand_max << std::endl;
+      })) {
+    return failure;
   }
   return run_trials(source, report_layout::plain, out);
 }
 
-// The whole of modbench: seed from the clock, write the report to `out`, close it with
-// `close_output`. Returns the exit status: 1, with one line on `err`, when the report
-// cannot be written or closed.
-int run_modbench(std::ostream& out, std::ostream& err, const output_closer& close_output);
+// Reads the calendar time, as time(nullptr) does.
+using clock_reader = std::function<std::time_t()>;
+
+// The whole of modbench: seeds its source from one reading of `read_clock`, writes the
+// report to io.out and closes it. Returns the exit status.
+int run_modbench(const program_io& io, const clock_reader& read_clock);
+
+}  // namespace modbias

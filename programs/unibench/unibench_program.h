@@ -2,19 +2,17 @@
 
 #include <cstdint>
 #include <functional>
-#include <ostream>
 
-#include "experiment/program_exit.h"
+#include "programs/program_exit.h"
 
-// Creates a random device and reads one seed from it; may throw anything.
+namespace modbias {
+
+// Reads one seed from a random device; may throw anything.
 using seed_reader = std::function<std::uint32_t()>;
 
-// One value from a default-constructed std::random_device.
-std::uint32_t read_device_seed();
+// The whole of unibench: seeds its source from `read_seed`, writes the report to io.out
+// and closes it. Returns the exit status; a seed that cannot be read gives 1, one line on
+// io.err and nothing on io.out.
+int run_unibench(const program_io& io, const seed_reader& read_seed);
 
-// The whole of unibench: seed from `read_seed`, write the trials in the padded layout to
-// `out`, close it with `close_output`. Returns the exit status: 1, with one line on `err`
-// and nothing on `out`, when the seed cannot be read; 1, with one line on `err`, when the
-// report cannot be written or closed.
-int run_unibench(std::ostream& out, std::ostream& err, const output_closer& close_output,
-                 const seed_reader& read_seed);
+}  // namespace modbias

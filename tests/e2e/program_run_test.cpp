@@ -25,29 +25,23 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/e2e/report_format.h"
+
 extern char** environ;
 
 namespace {
 
-constexpr int trials = 10;
-constexpr double draws_per_trial = 1e9;
-// Far enough out that a correct program fails about once in 10^8 runs.
-constexpr double sigmas = 6.0;
+using modbias::report_format::report_shape;
 
 struct tested_program {
   const char* name;
   const char* path;
-  bool has_header;   // "RAND_MAX = 32767" before the trials
-  bool padded;       // counts and averages right-aligned in width 6
-  double low_mean;   // expected count of draws equal to 5 per trial
-  double high_mean;  // expected count of draws equal to 9995 per trial
+  const report_shape* shape;
 };
 
 const tested_program programs[] = {
-    // rand() % 10000 with RAND_MAX 32767: 5 has four sources, 9995 three.
-    {"modbench", MODBENCH_PATH, true, false, 1e9 * 4 / 32768, 1e9 * 3 / 32768},
-    // Uniform draws: every value has probability 1/10000.
-    {"unibench", UNIBENCH_PATH, false, true, 1e5, 1e5},
+    {"modbench", MODBENCH_PATH, &modbias::report_format::modbench},
+    {"unibench", UNIBENCH_PATH, &modbias::report_format::unibench},
 };
 
 void PrintTo(const tested_program& p, std::ostream* os) { *os << p.name; }
@@ -68,6 +62,7 @@ struct run_options {
   output out = output::captured;
   sigpipe on_sigpipe = sigpipe::default_action;
   std::vector<std::string> environment{};  // NAME=value, ahead of this process's own
+  std::vector<std::string> launcher{};     // a command that execs the program as its $0
 };
 
 struct run_result {
@@ -176,7 +171,8 @@ class ignored_sigpipe {
 // Starts `program` with the descriptors `actions` set up and returns its process id.
 pid_t spawn_program(const tested_program& program, const run_options& options,
                     const file_actions& actions) {
-  std::vector<std::string> strings{program.path};
+  std::vector<std::string> strings = options.launcher;
+  strings.push_back(program.path);
   strings.insert(strings.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (std::string& s : strings) argv.push_back(s.data());
@@ -202,8 +198,8 @@ pid_t spawn_program(const tested_program& program, const run_options& options,
   if (options.on_sigpipe == sigpipe::ignored) ignored.emplace();
 
   pid_t pid = 0;
-  const int rc =
-      ::posix_spawn(&pid, program.path, actions.get(), &attributes, argv.data(), envp.data());
+  const int rc = ::posix_spawn(&pid, strings.front().c_str(), actions.get(), &attributes,
+                               argv.data(), envp.data());
   ::posix_spawnattr_destroy(&attributes);
   if (rc != 0) throw std::system_error(rc, std::generic_category(), program.path);
   return pid;
@@ -257,29 +253,6 @@ std::string cannot_write_line(const tested_program& program, int error) {
          std::strerror(error);
 }
 
-// --- the report's format, rebuilt from the parsed numbers -------------------
-
-std::string pad_left(std::string s, std::size_t width) {
-  if (s.size() < width) s.insert(0, width - s.size(), ' ');
-  return s;
-}
-
-std::string format_count(long long count, bool padded) {
-  const std::string s = std::to_string(count);
-  return padded ? pad_left(s, 6) : s;
-}
-
-std::string format_average(long long sum, bool padded) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(sum) / 10.0);
-  return padded ? pad_left(buffer, 6) : std::string(buffer);
-}
-
-std::string trial_line(int trial, long long low, long long high, bool padded) {
-  return "Trial #" + pad_left(std::to_string(trial), 2) + "  5: " + format_count(low, padded) +
-         "    9995: " + format_count(high, padded);
-}
-
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t begin = 0;
@@ -290,174 +263,110 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-struct trial_counts {
-  long long low;
-  long long high;
+void expect_whole_report(const tested_program& program, const std::string& out) {
+  for (const std::string& problem : modbias::report_format::report_problems(*program.shape, out)) {
+    ADD_FAILURE() << program.name << ": " << problem;
+  }
+}
+
+// --- one run per case and program --------------------------------------------
+
+enum class ending {
+  whole_report,               // exit 0, nothing on standard error
+  cannot_write,               // exit 1, one failure line naming `error`
+  whole_report_close_failed,  // the report whole, then exit 1 with that line
+  killed_by_sigpipe,          // the default action of SIGPIPE, nothing on standard error
 };
 
-// Takes the two numbers out of a trial line; whether the spacing is right is
-// decided afterwards by comparing against the rebuilt line.
-std::optional<trial_counts> parse_trial_line(const std::string& line) {
-  int trial = 0;
-  long long low = 0;
-  long long high = 0;
-  int consumed = 0;
-  if (std::sscanf(line.c_str(), "Trial #%d 5: %lld 9995: %lld%n", &trial, &low, &high,
-                  &consumed) != 3 ||
-      static_cast<std::size_t>(consumed) != line.size() || low < 0 || high < 0) {
-    return std::nullopt;
-  }
-  return trial_counts{low, high};
-}
-
-double standard_deviation(double mean) {
-  const double p = mean / draws_per_trial;
-  return std::sqrt(draws_per_trial * p * (1.0 - p));
-}
-
-// Every check the standard output of a complete run must pass.
-void check_report(const tested_program& program, const std::string& out) {
-  ASSERT_FALSE(out.empty());
-  EXPECT_EQ(out.back(), '\n') << "last line is not terminated";
-  const std::vector<std::string> lines = split_lines(out);
-  const std::size_t first_trial = program.has_header ? 1 : 0;
-  ASSERT_EQ(lines.size(), first_trial + trials + 2) << out;
-
-  if (program.has_header) {
-    EXPECT_EQ(lines[0], "RAND_MAX = 32767");
-  }
-
-  std::vector<trial_counts> counts;
-  long long low_sum = 0;
-  long long high_sum = 0;
-  for (int trial = 1; trial <= trials; ++trial) {
-    const std::string& line = lines[first_trial + trial - 1];
-    const std::optional<trial_counts> c = parse_trial_line(line);
-    ASSERT_TRUE(c.has_value()) << "not a trial line: \"" << line << '"';
-    EXPECT_EQ(line, trial_line(trial, c->low, c->high, program.padded));
-    counts.push_back(*c);
-    low_sum += c->low;
-    high_sum += c->high;
-  }
-
-  EXPECT_EQ(lines[first_trial + trials], std::string(19, '-'));
-  EXPECT_EQ(lines[first_trial + trials + 1],
-            "Averages for 10 trials:  5: " + format_average(low_sum, program.padded) +
-                "  9995: " + format_average(high_sum, program.padded));
-
-  const double low_tolerance = sigmas * standard_deviation(program.low_mean);
-  const double high_tolerance = sigmas * standard_deviation(program.high_mean);
-  bool all_same = true;
-  for (int i = 0; i < trials; ++i) {
-    const trial_counts& c = counts[static_cast<std::size_t>(i)];
-    EXPECT_NEAR(static_cast<double>(c.low), program.low_mean, low_tolerance) << "trial " << i + 1;
-    EXPECT_NEAR(static_cast<double>(c.high), program.high_mean, high_tolerance)
-        << "trial " << i + 1;
-    all_same = all_same && c.low == counts[0].low && c.high == counts[0].high;
-  }
-  // Ten identical trials would mean each trial replays the same draws.
-  EXPECT_FALSE(all_same) << "all ten trials printed the same counts";
-}
-
-// --- complete runs ------------------------------------------------------------
-
-struct invocation {
+struct run_case {
   const char* name;
-  std::vector<std::string> args;
-  input in;
+  run_options options;
+  ending expected;
+  int error = 0;
 };
 
-// Arguments and standard input are to be ignored, so each of these must give a
-// full, well-formed report.
-const invocation invocations[] = {
-    {"no_arguments", {}, input::empty},
-    {"arguments_and_closed_stdin", {"--help", "x y", "-n", "5"}, input::closed},
+// Arguments and standard input are ignored; a standard output that cannot be written is
+// reported with its cause (SIGPIPE keeps its default action, so a reader that has gone
+// ends the program as it ends any other); a close that fails after the report is whole
+// (failing_close, preloaded, as a network file system reports a write only then) too.
+const run_case run_cases[] = {
+    {"no_arguments", {}, ending::whole_report},
+    {"arguments_and_closed_stdin",
+     {.args = {"--help", "x y", "-n", "5"}, .in = input::closed},
+     ending::whole_report},
+    {"closed_stdout", {.out = output::closed}, ending::cannot_write, EBADF},
+    {"full_stdout", {.out = output::full}, ending::cannot_write, ENOSPC},
+    {"broken_pipe_with_sigpipe_ignored",
+     {.out = output::broken_pipe, .on_sigpipe = sigpipe::ignored},
+     ending::cannot_write,
+     EPIPE},
+    {"broken_pipe", {.out = output::broken_pipe}, ending::killed_by_sigpipe},
+    {"failing_close",
+     {.environment = {"LD_PRELOAD=" FAILING_CLOSE_PATH}},
+     ending::whole_report_close_failed,
+     EIO},
 };
 
-void PrintTo(const invocation& i, std::ostream* os) { *os << i.name; }
+void PrintTo(const run_case& c, std::ostream* os) { *os << c.name; }
 
-class CompleteRun : public testing::TestWithParam<std::tuple<tested_program, invocation>> {};
+class ProgramRun : public testing::TestWithParam<std::tuple<tested_program, run_case>> {};
 
-TEST_P(CompleteRun, PrintsWellFormedPlausibleReportAndExitsWithZero) {
-  const auto& [program, how] = GetParam();
-  const run_result run = run_program(program, {.args = how.args, .in = how.in});
-  EXPECT_TRUE(exited_with(run.wait_status, 0)) << describe_status(run.wait_status);
-  EXPECT_EQ(run.err, "");
-  check_report(program, run.out);
+TEST_P(ProgramRun, EndsAsItShould) {
+  const auto& [program, c] = GetParam();
+  const run_result run = run_program(program, c.options);
+  switch (c.expected) {
+    case ending::whole_report:
+      EXPECT_TRUE(exited_with(run.wait_status, 0)) << describe_status(run.wait_status);
+      EXPECT_EQ(run.err, "");
+      expect_whole_report(program, run.out);
+      break;
+    case ending::cannot_write:
+      EXPECT_TRUE(exited_with(run.wait_status, 1)) << describe_status(run.wait_status);
+      EXPECT_EQ(run.err, cannot_write_line(program, c.error) + "\n");
+      break;
+    case ending::whole_report_close_failed:
+      EXPECT_TRUE(exited_with(run.wait_status, 1)) << describe_status(run.wait_status);
+      EXPECT_EQ(run.err, cannot_write_line(program, c.error) + "\n");
+      expect_whole_report(program, run.out);
+      break;
+    case ending::killed_by_sigpipe:
+      EXPECT_TRUE(WIFSIGNALED(run.wait_status) && WTERMSIG(run.wait_status) == SIGPIPE)
+          << describe_status(run.wait_status);
+      EXPECT_EQ(run.err, "");
+      break;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Programs, CompleteRun,
-    testing::Combine(testing::ValuesIn(programs), testing::ValuesIn(invocations)),
+    Programs, ProgramRun, testing::Combine(testing::ValuesIn(programs), testing::ValuesIn(run_cases)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
-// --- standard output that cannot be written -----------------------------------
+// --- short of memory ----------------------------------------------------------
 
-struct write_failure_case {
-  const char* name;
-  output out;
-  sigpipe on_sigpipe;
-  int expected_errno;
-};
-
-const write_failure_case write_failures[] = {
-    {"closed_stdout", output::closed, sigpipe::default_action, EBADF},
-    {"full_stdout", output::full, sigpipe::default_action, ENOSPC},
-    {"broken_pipe_with_sigpipe_ignored", output::broken_pipe, sigpipe::ignored, EPIPE},
-};
-
-void PrintTo(const write_failure_case& f, std::ostream* os) { *os << f.name; }
-
-class WriteFailure
-    : public testing::TestWithParam<std::tuple<tested_program, write_failure_case>> {};
-
-TEST_P(WriteFailure, ReportsTheCauseOnceAndExitsWithOne) {
-  const auto& [program, failure] = GetParam();
-  const run_result run =
-      run_program(program, {.out = failure.out, .on_sigpipe = failure.on_sigpipe});
-  EXPECT_TRUE(exited_with(run.wait_status, 1)) << describe_status(run.wait_status);
-  EXPECT_EQ(run.err, cannot_write_line(program, failure.expected_errno) + "\n");
+// Address-space limits from where the loader cannot even start modbench to where it runs
+// with room to spare, its standard output full: each run must end with its failure line
+// and status 1 (or fail to load, status 127), never by a signal. A failure line that
+// allocated ended by std::terminate in a narrow band of limits.
+TEST(ShortOfMemory, ModbenchReportsAFullStandardOutputAtEveryLimit) {
+  const tested_program& program = programs[0];
+  int reported = 0;
+  for (int kilobytes = 2000; kilobytes <= 12000; kilobytes += 25) {
+    const run_result run = run_program(
+        program, {.out = output::full,
+                  .launcher = {"/bin/sh", "-c", "ulimit -v " + std::to_string(kilobytes) +
+                                                    " && exec \"$0\""}});
+    if (exited_with(run.wait_status, 127)) continue;  // could not load
+    ASSERT_TRUE(exited_with(run.wait_status, 1))
+        << describe_status(run.wait_status) << " at " << kilobytes << " KiB: " << run.err;
+    const std::string line = run.err.substr(0, run.err.find('\n'));
+    ASSERT_TRUE(line == cannot_write_line(program, ENOSPC) || line == "modbench: out of memory")
+        << run.err << " at " << kilobytes << " KiB";
+    ++reported;
+  }
+  EXPECT_GT(reported, 0) << "modbench never got to run";
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Programs, WriteFailure,
-    testing::Combine(testing::ValuesIn(programs), testing::ValuesIn(write_failures)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
-
-// SIGPIPE keeps its default action: a reader that has gone ends the program by the
-// signal, as it ends any other, with nothing on standard error.
-class BrokenPipe : public testing::TestWithParam<tested_program> {};
-
-TEST_P(BrokenPipe, EndsTheProgramBySigPipe) {
-  const tested_program& program = GetParam();
-  const run_result run = run_program(program, {.out = output::broken_pipe});
-  EXPECT_TRUE(WIFSIGNALED(run.wait_status) && WTERMSIG(run.wait_status) == SIGPIPE)
-      << describe_status(run.wait_status);
-  EXPECT_EQ(run.err, "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, BrokenPipe, testing::ValuesIn(programs), program_name);
-
-// --- a close of standard output that fails --------------------------------------
-
-// failing_close, preloaded, makes close(1) fail with EIO once it has closed, as a network
-// file system does when it finds only then that a write it had accepted failed.
-class FailingClose : public testing::TestWithParam<tested_program> {};
-
-TEST_P(FailingClose, IsReportedAfterTheWholeReportWithStatusOne) {
-  const tested_program& program = GetParam();
-  const run_result run =
-      run_program(program, {.environment = {"LD_PRELOAD=" FAILING_CLOSE_PATH}});
-  EXPECT_TRUE(exited_with(run.wait_status, 1)) << describe_status(run.wait_status);
-  EXPECT_EQ(run.err, cannot_write_line(program, EIO) + "\n");
-  check_report(program, run.out);
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, FailingClose, testing::ValuesIn(programs), program_name);
 
 // --- many runs failing at once on one standard error ----------------------------
 

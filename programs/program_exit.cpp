@@ -1,0 +1,68 @@
+#include "programs/program_exit.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "experiment/report_lines.h"
+
+namespace modbias {
+
+std::error_code close_standard_output() {
+  errno = 0;
+  if (std::fflush(stdout) != 0) {
+    return last_write_failure();
+  }
+  // The descriptor rather than fclose(stdout): std::cout flushes the stdout FILE once more
+  // at exit, so the FILE must stay open.
+  if (::close(STDOUT_FILENO) != 0) {
+    return last_write_failure();
+  }
+  return {};
+}
+
+void write_failure_line(std::ostream& err, std::string_view program, std::string_view what,
+                        std::string_view reason) {
+  char line[512];
+  std::size_t size = 0;
+  // Keeps the newline even when the parts are too long for the line.
+  const auto append = [&](std::string_view part) {
+    const std::size_t taken = std::min(part.size(), sizeof line - 1 - size);
+    std::memcpy(line + size, part.data(), taken);
+    size += taken;
+  };
+  append(program);
+  append(": ");
+  append(what);
+  if (!reason.empty()) {
+    append(": ");
+    append(reason);
+  }
+  line[size++] = '\n';
+  // std::cerr is unbuffered: each insertion would be a write of its own.
+  err.write(line, static_cast<std::streamsize>(size));
+  err.flush();
+}
+
+const char* failure_reason(std::error_code failure) {
+  if (failure.category() == std::generic_category()) {
+    return std::strerror(failure.value());
+  }
+  // The stream failed and left no errno: what libstdc++ calls std::io_errc::stream.
+  return "iostream error";
+}
+
+int finish_report(std::string_view program, std::error_code report_failure,
+                  const program_io& io) {
+  const std::error_code failure = report_failure ? report_failure : io.close_output();
+  if (!failure) {
+    return 0;
+  }
+  write_failure_line(io.err, program, "cannot write to standard output", failure_reason(failure));
+  return 1;
+}
+
+}  // namespace modbias

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <new>
+#include <ostream>
+#include <string_view>
+#include <system_error>
+
+// How both programs end: the checked close of standard output, one failure line on
+// standard error, the exit status.
+namespace modbias {
+
+// Closes standard output and returns why that failed, or an empty error code.
+using output_closer = std::function<std::error_code()>;
+
+// What a program's run takes from outside, handed to both programs alike.
+struct program_io {
+  std::ostream& out;           // the report
+  std::ostream& err;           // failure lines
+  output_closer close_output;  // called once the report is whole
+};
+
+// Flushes what standard output still holds and closes it, as coreutils' close_stdout does,
+// so that an error a file system reports only at close (network and FUSE ones) is seen.
+// Nothing may write to standard output afterwards.
+std::error_code close_standard_output();
+
+// Writes "<program>: <what>", then ": <reason>" when there is one, and a newline to `err`,
+// in one write, so that the lines of runs sharing one standard error never interleave.
+// Allocates nothing: it must work when memory has run out.
+void write_failure_line(std::ostream& err, std::string_view program, std::string_view what,
+                        std::string_view reason = {});
+
+// The text of a write failure, from storage that needs no allocation.
+const char* failure_reason(std::error_code failure);
+
+// The exit status once the report has ended with `report_failure`: standard output closed
+// if the report is whole; 1, with one line on io.err, when either failed; else 0.
+int finish_report(std::string_view program, std::error_code report_failure,
+                  const program_io& io);
+
+// Runs `run`, which returns the exit status, and ends it with one line and status 1 when
+// memory runs out anywhere in it.
+template <class Run>
+int run_program(std::string_view program, const program_io& io, Run&& run) {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    write_failure_line(io.err, program, "out of memory");
+    return 1;
+  }
+}
+
+}  // namespace modbias

@@ -1,0 +1,264 @@
+// The fast forms of the MT19937 bulk steps, compiled once for each SIMD target:
+// mt19937_kernels.cpp includes this file again for each (Highway's foreach_target) and
+// dispatches at run time. No vector lives in a class member or a global, as SVE's sizeless
+// vectors may not: the kernels build their vectors where they use them.
+#if defined(SOURCES_MT19937_MT19937_KERNELS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef SOURCES_MT19937_MT19937_KERNELS_INL_H_
+#undef SOURCES_MT19937_MT19937_KERNELS_INL_H_
+#else
+#define SOURCES_MT19937_MT19937_KERNELS_INL_H_
+#endif
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "experiment/experiment_constants.h"
+#include "experiment/watched_values.h"
+#include "hwy/highway.h"
+#include "sources/mt19937/bounded_draw.h"
+#include "sources/mt19937/mt19937_core.h"
+#include "sources/mt19937/mt19937_kernels.h"
+#include "sources/mt19937/remainder_match.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace modbias::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// remainder_match on 32-bit lanes. The unsigned d < limit is taken as the signed
+// d - 2^31 < limit - 2^31, with the bias folded into the offset: targets without unsigned
+// comparisons then need no extra instruction for it. Holds scalars only; the vectors are
+// built where `matches` is used, once per loop after inlining.
+class remainder_match_lanes {
+ public:
+  explicit remainder_match_lanes(remainder_match match)
+      : biased_offset_(match.rotated_offset + sign_bit),
+        biased_limit_(static_cast<std::int32_t>(match.bound + 1 - sign_bit)) {}
+
+  // The lanes whose rotated product, rotr(x * value_range_inverse, 4), matches.
+  template <class D>
+  auto matches(D d, hn::Vec<D> rotated_product) const {
+    const hn::RebindToSigned<D> signed_d;
+    const auto biased =
+        hn::BitCast(signed_d, hn::Sub(rotated_product, hn::Set(d, biased_offset_)));
+    return hn::RebindMask(d, hn::Lt(biased, hn::Set(signed_d, biased_limit_)));
+  }
+
+ private:
+  static constexpr std::uint32_t sign_bit = 0x80000000u;
+
+  std::uint32_t biased_offset_;
+  std::int32_t biased_limit_;
+};
+
+using mt19937_core::shift_size;
+using mt19937_core::state_size;
+// From word 227 on, the word 397 places on has already been regenerated (it wrapped).
+constexpr std::size_t unwrapped_words = state_size - shift_size;
+constexpr std::uint32_t last_accepted = bounded_draw_last_accepted(value_range);
+constexpr std::uint32_t sign_bit = 0x80000000u;
+constexpr auto biased_last_accepted = static_cast<std::int32_t>(last_accepted ^ sign_bit);
+
+// At most 16 lanes, so that vectors tile the 624 words exactly.
+using tag = hn::CappedTag<std::uint32_t, mt19937_core::twist_overhang>;
+using vector = hn::Vec<tag>;
+
+// One vector of new words, at `at`, from the words there, the next ones and the ones at
+// `far`; stored in place and returned.
+HWY_INLINE vector twist_at(tag d, std::uint32_t* HWY_RESTRICT at, const std::uint32_t* far) {
+  const auto upper = hn::Set(d, mt19937_core::upper_mask);
+  const auto next = hn::LoadU(d, at + 1);
+  const auto y = hn::Or(hn::And(hn::LoadU(d, at), upper), hn::AndNot(upper, next));
+  // y's low bit is next's: the matrix is selected by a test of that bit (a product with
+  // the bit is no faster; see docs/performance.md).
+  const auto matrix_if_odd = hn::IfThenElseZero(hn::TestBit(next, hn::Set(d, 1u)),
+                                                hn::Set(d, mt19937_core::twist_matrix));
+  const auto twisted = hn::Xor3(hn::LoadU(d, far), hn::ShiftRight<1>(y), matrix_if_odd);
+  hn::StoreU(twisted, d, at);
+  return twisted;
+}
+
+// The regeneration in vectors, handing each vector of new words in order to
+// `fresh(vector)`. Vector k reads old words k + 1 on and, up to word 226, old words
+// k + 397 on; from word 227 on it reads new words k - 227 on, written at least 227 places
+// back. The first new vector is mirrored after word 623, where the vector straddling word
+// 227 finds the new words 0 on past the old ones, and the last vector finds the new word 0.
+template <class Fresh>
+HWY_INLINE void twist_pass(std::uint32_t* HWY_RESTRICT words, Fresh&& fresh) {
+  const tag d;
+  const std::size_t lanes = hn::Lanes(d);
+  const vector first = twist_at(d, words, words + shift_size);
+  hn::StoreU(first, d, words + state_size);
+  fresh(first);
+  std::size_t k = lanes;
+  for (; k < unwrapped_words; k += lanes) {
+    fresh(twist_at(d, words + k, words + k + shift_size));
+  }
+  for (; k < state_size; k += lanes) {
+    fresh(twist_at(d, words + k, words + k - unwrapped_words));
+  }
+}
+
+void twist_words_kernel(std::uint32_t* HWY_RESTRICT words) {
+  twist_pass(words, [](vector) {});
+}
+
+HWY_INLINE vector temper_lanes(tag d, vector y) {
+  y = hn::Xor(y, hn::ShiftRight<11>(y));
+  y = hn::Xor(y, hn::And(hn::ShiftLeft<7>(y), hn::Set(d, mt19937_core::temper_mask_b)));
+  y = hn::Xor(y, hn::And(hn::ShiftLeft<15>(y), hn::Set(d, mt19937_core::temper_mask_c)));
+  return hn::Xor(y, hn::ShiftRight<18>(y));
+}
+
+// rotr(output * 625^-1, 4), which both watched values' remainder tests share.
+HWY_INLINE vector rotated_products(tag d, vector output) {
+  return hn::RotateRight<remainder_match::rotation>(
+      hn::Mul(output, hn::Set(d, value_range_inverse)));
+}
+
+// The two watched values' remainder tests, for single outputs and for lanes.
+struct watched_tests {
+  remainder_match low;
+  remainder_match high;
+  remainder_match_lanes low_lanes;
+  remainder_match_lanes high_lanes;
+
+  explicit watched_tests(watched_values values)
+      : low(static_cast<std::uint32_t>(values.low())),
+        high(static_cast<std::uint32_t>(values.high())),
+        low_lanes(low),
+        high_lanes(high) {}
+};
+
+void tally_tempered_words_kernel(const std::uint32_t* HWY_RESTRICT words, std::size_t count,
+                                 watched_values values, tempered_tally* result) {
+  const tag d;
+  const std::size_t lanes = hn::Lanes(d);
+  const watched_tests tests(values);
+  tempered_tally tally;
+  vector largest = hn::Zero(d);
+  std::size_t i = 0;
+  for (; i + lanes <= count; i += lanes) {
+    const vector output = temper_lanes(d, hn::LoadU(d, words + i));
+    largest = hn::Max(largest, output);
+    const vector rotated_product = rotated_products(d, output);
+    tally.counts.low += hn::CountTrue(d, tests.low_lanes.matches(d, rotated_product));
+    tally.counts.high += hn::CountTrue(d, tests.high_lanes.matches(d, rotated_product));
+  }
+  for (; i < count; ++i) {
+    const std::uint32_t output = mt19937_core::temper(words[i]);
+    tally.rejected |= output > last_accepted;
+    const std::uint32_t rotated_product =
+        std::rotr(output * value_range_inverse, remainder_match::rotation);
+    tally.counts.low += tests.low.matches_rotated_product(rotated_product);
+    tally.counts.high += tests.high.matches_rotated_product(rotated_product);
+  }
+  tally.rejected |= hn::GetLane(hn::MaxOfLanes(d, largest)) > last_accepted;
+  *result = tally;
+}
+
+// Two choices for targets without SSE4's instructions. SSSE3 processors have no POPCNT,
+// where CountTrue of each mask would be a library call, and the one-lane loop of the
+// scalar target is vectorized by the compiler, where 64-bit counts cost four instructions
+// and a 32-bit lane count one. So there the hits are counted in lanes, summed once a
+// regeneration. And neither has an unsigned 32-bit max (SSE4.1), so the rejection check is
+// a signed comparison of the outputs biased by 2^31, collected by Or. On the other targets
+// counting in lanes is slower (docs/performance.md).
+constexpr bool without_sse4 = HWY_TARGET == HWY_SSSE3 || HWY_TARGET == HWY_SCALAR;
+constexpr bool hits_counted_in_lanes = without_sse4;
+constexpr bool rejection_by_signed_comparison = without_sse4;
+
+// Whether the hot loop staggers its steps (see below). Not on the one-lane targets, whose
+// plain loop the compiler vectorizes itself.
+constexpr bool steps_staggered = HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128;
+
+// The hot loop of unibench: each regeneration twisted, tempered, checked for rejection
+// and tested in one pass over its 624 words.
+//
+// Each vector's steps are one long chain of dependent instructions, so they are staggered
+// across vectors: while a vector is twisted, the one before it is tempered, the one before
+// that checked for rejection and multiplied, and the one before that tested. Every step of
+// the loop then holds four independent chains for the out-of-order core. The stages start
+// filled with zero words, which temper to zero outputs; their hits are taken off the counts.
+void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words,
+                                  std::uint64_t regenerations, watched_values values,
+                                  regeneration_tally* HWY_RESTRICT result) {
+  const tag d;
+  const watched_tests tests(values);
+  constexpr std::size_t filling_vectors = steps_staggered ? 3 : 0;
+  const std::size_t filling_outputs = filling_vectors * hn::Lanes(d);
+  watched_counts counts;
+  for (std::uint64_t done = 0; done < regenerations; ++done) {
+    // What the rejection check gathers: the largest output, or, with
+    // rejection_by_signed_comparison, the lanes that held a rejected output.
+    vector largest = hn::Zero(d);
+    vector rejected_lanes = hn::Zero(d);
+    watched_counts fresh_counts;
+    vector low_hits = hn::Zero(d);
+    vector high_hits = hn::Zero(d);
+    const auto test = [&](vector rotated_product) {
+      const auto low_matches = tests.low_lanes.matches(d, rotated_product);
+      const auto high_matches = tests.high_lanes.matches(d, rotated_product);
+      if constexpr (hits_counted_in_lanes) {
+        low_hits = hn::Sub(low_hits, hn::VecFromMask(d, low_matches));
+        high_hits = hn::Sub(high_hits, hn::VecFromMask(d, high_matches));
+      } else {
+        fresh_counts.low += hn::CountTrue(d, low_matches);
+        fresh_counts.high += hn::CountTrue(d, high_matches);
+      }
+    };
+    const auto check_and_multiply = [&](vector output) {
+      if constexpr (rejection_by_signed_comparison) {
+        const hn::RebindToSigned<tag> signed_d;
+        const auto biased = hn::BitCast(signed_d, hn::Xor(output, hn::Set(d, sign_bit)));
+        const auto rejected = hn::Gt(biased, hn::Set(signed_d, biased_last_accepted));
+        rejected_lanes =
+            hn::Or(rejected_lanes, hn::VecFromMask(d, hn::RebindMask(d, rejected)));
+      } else {
+        largest = hn::Max(largest, output);
+      }
+      return rotated_products(d, output);
+    };
+    if constexpr (steps_staggered) {
+      vector twisted = hn::Zero(d);
+      vector output = hn::Zero(d);
+      vector rotated_product = hn::Zero(d);
+      twist_pass(words, [&](vector fresh) {
+        const vector tempered = temper_lanes(d, twisted);
+        const vector multiplied = check_and_multiply(output);
+        test(rotated_product);
+        rotated_product = multiplied;
+        output = tempered;
+        twisted = fresh;
+      });
+      const vector last_output = temper_lanes(d, twisted);
+      test(rotated_product);
+      test(check_and_multiply(output));
+      test(check_and_multiply(last_output));
+    } else {
+      twist_pass(words,
+                 [&](vector fresh) { test(check_and_multiply(temper_lanes(d, fresh))); });
+    }
+    if constexpr (hits_counted_in_lanes) {
+      fresh_counts.low += hn::GetLane(hn::SumOfLanes(d, low_hits));
+      fresh_counts.high += hn::GetLane(hn::SumOfLanes(d, high_hits));
+    }
+    const bool rejected = rejection_by_signed_comparison
+                              ? !hn::AllFalse(d, hn::MaskFromVec(rejected_lanes))
+                              : hn::GetLane(hn::MaxOfLanes(d, largest)) > last_accepted;
+    if (rejected) {
+      *result = {counts, done, true};
+      return;
+    }
+    counts.low += fresh_counts.low - (values.low() == 0 ? filling_outputs : 0);
+    counts.high += fresh_counts.high - (values.high() == 0 ? filling_outputs : 0);
+  }
+  *result = {counts, regenerations, false};
+}
+
+std::int64_t kernel_target() { return HWY_TARGET; }
+
+}  // namespace modbias::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif  // SOURCES_MT19937_MT19937_KERNELS_INL_H_ toggle

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "experiment/watched_values.h"
+
+// The bulk steps of the MT19937 source. Each has a portable form, one word at a time
+// (mt19937_kernels_portable.cpp: the reference of the tests, in every build), and a fast
+// form, chosen in mt19937_kernels.cpp: Highway's kernels (mt19937_kernels-inl.h),
+// dispatched at run time to the widest vectors the processor runs, or the portable forms
+// in a build without Highway.
+namespace modbias {
+
+// Regenerates the 624 words of an MT19937 state in place. The fast form also uses the
+// mt19937_core::twist_overhang words after them as scratch.
+void twist_words(std::uint32_t* words);
+void twist_words_portable(std::uint32_t* words);
+
+// What a stretch of untempered words gives as draws in 0..9999: how many equal either
+// watched value, valid only when no output is rejected.
+struct tempered_tally {
+  watched_counts counts;
+  bool rejected = false;
+};
+
+tempered_tally tally_tempered_words(const std::uint32_t* words, std::size_t count,
+                                    watched_values values);
+tempered_tally tally_tempered_words_portable(const std::uint32_t* words, std::size_t count,
+                                             watched_values values);
+
+// Up to `regenerations` times: twist_words, then tally_tempered_words of all 624 new
+// words, in one pass. Stops at the first regeneration that holds a rejected output and
+// leaves it in `words`, uncounted.
+struct regeneration_tally {
+  watched_counts counts;    // of the clean regenerations
+  std::uint64_t clean = 0;  // regenerations counted
+  bool rejected = false;    // whether it stopped at one with a rejected output
+};
+
+regeneration_tally twist_and_tally_words(std::uint32_t* words, std::uint64_t regenerations,
+                                         watched_values values);
+regeneration_tally twist_and_tally_words_portable(std::uint32_t* words,
+                                                  std::uint64_t regenerations,
+                                                  watched_values values);
+
+// The name of the instruction set the fast forms use here, e.g. "AVX3" or "portable".
+const char* mt19937_kernel_target();
+
+}  // namespace modbias

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "experiment/experiment_constants.h"
+#include "experiment/watched_values.h"
+#include "sources/portable_rand/portable_rand.h"
+
+namespace modbias {
+
+// A seed from the clock outlives 2038 only with a 64-bit time_t.
+static_assert(sizeof(std::time_t) >= 8, "build with a 64-bit time_t (_TIME_BITS=64 on glibc)");
+
+// modbench's source: a 15-bit generator reduced to 0..9999 by the remainder, which
+// favours 0..2767 by 4 to 3. Seeded once, when created.
+class stdlib_source {
+ public:
+  // RAND_MAX of the generator, fixed when the program is built.
+  static constexpr int rand_max = portable_rand::max;
+
+  // The seed that a clock reading gives: its low 32 bits, nothing mixed in.
+  static constexpr std::uint32_t seed_of(std::time_t clock_reading) {
+    return static_cast<std::uint32_t>(clock_reading);
+  }
+
+  // Seeds from the clock, time(nullptr), read once.
+  stdlib_source() : stdlib_source(seed_of(std::time(nullptr))) {}
+  explicit stdlib_source(std::uint32_t seed) : generator_(seed) {}
+
+  int operator()() { return generator_() % value_range; }
+
+  // The next n draws, counted; the same sequence as n single calls.
+  watched_counts count_draws(std::uint64_t n, watched_values values);
+
+  std::uint32_t generator_state() const { return generator_.state(); }
+
+ private:
+  portable_rand generator_;
+};
+
+}  // namespace modbias

@@ -1,0 +1,96 @@
+#include "experiment/run_trials.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/failing_stream.h"
+#include "tests/scripted_source.h"
+
+namespace {
+
+using namespace modbias;
+
+std::vector<watched_counts> repeated(watched_counts counts) {
+  return std::vector<watched_counts>(trial_count, counts);
+}
+
+TEST(RunTrials, TakesTenTrialsOfOneBillionDrawsOfTheWatchedValues) {
+  std::ostringstream out;
+  scripted_bulk_source source(repeated({100000, 100000}));
+  EXPECT_FALSE(run_trials(source, report_layout::padded, out));
+  EXPECT_EQ(source.requested, std::vector<std::uint64_t>(10, 1'000'000'000u));
+  EXPECT_EQ(source.watched, (std::vector<std::pair<int, int>>(10, {5, 9995})));
+  EXPECT_EQ(source.single_draws, 0);
+}
+
+TEST(RunTrials, ASourceWithoutHitsGivesZeros) {
+  std::ostringstream out;
+  scripted_bulk_source source(repeated({0, 0}));
+  ASSERT_FALSE(run_trials(source, report_layout::padded, out));
+  EXPECT_NE(out.str().find("Trial # 7  5:      0    9995:      0\n"), std::string::npos);
+  EXPECT_NE(out.str().find("Averages for 10 trials:  5:      0  9995:      0\n"),
+            std::string::npos);
+}
+
+TEST(RunTrials, StopsDrawingAtTheFirstFailedWrite) {
+  full_device_stream out;
+  scripted_bulk_source source(repeated({1, 1}));
+  const std::error_code failure = run_trials(source, report_layout::padded, out);
+  EXPECT_EQ(failure, std::error_code(ENOSPC, std::generic_category()));
+  EXPECT_EQ(source.requested.size(), 1u);
+}
+
+// A stream that fails without saying why, whatever errno holds when the draws end: the
+// cause reported is the stream's own, never what earlier work left in errno.
+TEST(RunTrials, ReportsAStreamThatFailsWithoutErrnoAsTheStreamsOwnError) {
+  for (const int left_over : {0, EINTR, EACCES}) {
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    scripted_bulk_source source(repeated({1, 1}), [&] { errno = left_over; });
+    EXPECT_EQ(run_trials(source, report_layout::plain, out), std::io_errc::stream)
+        << "errno " << left_over << " left by the draws";
+  }
+}
+
+// A single-draw source replaying a script, counting its calls.
+struct replaying_source {
+  std::vector<int> script;
+  std::size_t calls = 0;
+  int operator()() { return script[calls++ % script.size()]; }
+};
+
+TEST(CountOneDrawAtATime, CountsTheWatchedValuesOnlyAndBothAsLow) {
+  replaying_source source{{5, 9995, 0, 9999, -5, 10005, 19995, 5, 4, 6, 9994, 9996, 5}};
+  EXPECT_EQ(count_one_draw_at_a_time(source, 13 * 3 + 2, 5, 9995), (watched_counts{10, 4}));
+  EXPECT_EQ(source.calls, 41u);
+  replaying_source sevens{{7, 7, 8}};
+  EXPECT_EQ(count_one_draw_at_a_time(sevens, 6, 7, 7), (watched_counts{4, 0}));
+}
+
+// The one check of a pair: bulk calls get two distinct values of the range, and every
+// other pair goes to the one-draw loop.
+TEST(CountWatchedDraws, HandsABulkSourceOnlyPairsItCanCount) {
+  struct pair_case {
+    int low;
+    int high;
+    bool bulk;
+  };
+  for (const pair_case c : {pair_case{5, 9995, true}, pair_case{0, 9999, true},
+                            pair_case{9999, 0, true}, pair_case{7, 7, false},
+                            pair_case{5, 10000, false}, pair_case{10000, 5, false},
+                            pair_case{-1, 5, false}, pair_case{5, -1, false}}) {
+    scripted_bulk_source source({{3, 4}});
+    const watched_counts counts = count_watched_draws(source, 6, c.low, c.high);
+    EXPECT_EQ(source.requested.size(), c.bulk ? 1u : 0u) << c.low << ", " << c.high;
+    EXPECT_EQ(source.single_draws, c.bulk ? 0 : 6) << c.low << ", " << c.high;
+    const watched_counts expected = c.bulk ? watched_counts{3, 4} : watched_counts{};
+    EXPECT_EQ(counts, expected) << c.low << ", " << c.high;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include "sources/portable_rand/stdlib_source.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sources/portable_rand/portable_rand.h"
+#include "tests/bulk_draws.h"
+#include "tests/sources/portable_rand/cycle_counts_check.h"
+
+namespace {
+
+using namespace modbias;
+
+TEST(PortableRand, MatchesTheCStandardExampleFromSeedOne) {
+  portable_rand generator(1);
+  const std::array<int, 5> expected = {16838, 5758, 10113, 17515, 31051};
+  for (int value : expected) {
+    EXPECT_EQ(generator(), value);
+  }
+}
+
+TEST(PortableRand, StaysWithinFifteenBits) {
+  portable_rand generator(0xDEADBEEFu);
+  int largest = 0;
+  for (int i = 0; i < 1'000'000; ++i) {
+    const int raw = generator();
+    ASSERT_GE(raw, 0);
+    largest = std::max(largest, raw);
+  }
+  EXPECT_EQ(largest, portable_rand::max);
+}
+
+TEST(LcgJump, EqualsSteppingOneAtATime) {
+  for (std::uint64_t steps : {0ull, 1ull, 2ull, 7ull, 16ull, 1000ull, 123457ull}) {
+    portable_rand stepped(42);
+    for (std::uint64_t i = 0; i < steps; ++i) {
+      stepped();
+    }
+    EXPECT_EQ(lcg_jump_of(steps).apply(42), stepped.state()) << steps << " steps";
+  }
+  // The generator's period is 2^32: a jump of a whole period is the identity.
+  EXPECT_EQ(lcg_jump_of(std::uint64_t{1} << 32).apply(12345), 12345u);
+}
+
+// The state whose next raw value is `raw`: found by undoing one step from raw << 16.
+std::uint32_t seed_before_raw(int raw) {
+  std::uint32_t inverse = portable_rand::multiplier;  // Newton: correct to 3, 6, 12... bits
+  for (int i = 0; i < 5; ++i) {
+    inverse *= 2u - portable_rand::multiplier * inverse;
+  }
+  const std::uint32_t next = static_cast<std::uint32_t>(raw) << 16;
+  return (next - portable_rand::increment) * inverse;
+}
+
+TEST(StdlibSource, ReducesEachRawValueByItsRemainder) {
+  const std::vector<std::pair<int, int>> raw_to_draw = {
+      {32767, 2767}, {30000, 0},     {29999, 9999},  {2768, 2768},  {12768, 2768},
+      {5, 5},        {10005, 5},     {20005, 5},     {30005, 5},    {9995, 9995},
+      {19995, 9995}, {29995, 9995},  {0, 0},         {2767, 2767},  {9999, 9999}};
+  for (const auto& [raw, draw] : raw_to_draw) {
+    stdlib_source source(seed_before_raw(raw));
+    EXPECT_EQ(source(), draw) << "raw value " << raw;
+  }
+}
+
+TEST(StdlibSource, SameSeedGivesSameDraws) {
+  stdlib_source first(20261220);
+  stdlib_source second(20261220);
+  for (int i = 0; i < 10000; ++i) {
+    ASSERT_EQ(first(), second());
+  }
+}
+
+TEST(StdlibSource, FavoursTheLowValuesByFourToThree) {
+  stdlib_source source(7);
+  constexpr int draws = 1 << 25;
+  const std::vector<std::uint64_t> hits = value_histogram(source, draws);
+  const double low_expected = draws * 4.0 / 32768.0;
+  const double high_expected = draws * 3.0 / 32768.0;
+  for (int v = 0; v < value_range; ++v) {
+    const double expected = v < 2768 ? low_expected : high_expected;
+    // Six standard deviations of a binomial count.
+    EXPECT_NEAR(static_cast<double>(hits[static_cast<std::size_t>(v)]), expected,
+                6.0 * std::sqrt(expected))
+        << "value " << v;
+  }
+}
+
+class StdlibSourceBulkCounts : public ::testing::TestWithParam<watched_pair> {};
+
+TEST_P(StdlibSourceBulkCounts, ContinueTheSingleDrawSequence) {
+  // Around the 2^16-step lap of the generator's low bits, and a stretch of several laps.
+  const std::vector<std::uint64_t> lengths = {0,     1,     2,     15,        1000, 65535,
+                                              65536, 65537, 0,     1'000'003, 7,    131071};
+  expect_bulk_as_single_draws(stdlib_source(99), stdlib_source(99), lengths, GetParam().low,
+                              GetParam().high);
+}
+
+INSTANTIATE_TEST_SUITE_P(WatchedPairs, StdlibSourceBulkCounts,
+                         ::testing::ValuesIn(bulk_watched_pairs), watched_pair_name);
+
+struct cycle_case {
+  std::uint32_t seed;
+  std::uint64_t n;
+};
+
+void PrintTo(const cycle_case& c, std::ostream* out) {
+  *out << "seed " << c.seed << ", " << c.n << " draws";
+}
+
+class LcgCycleCounts : public ::testing::TestWithParam<cycle_case> {};
+
+TEST_P(LcgCycleCounts, EqualTheOneDrawLoop) {
+  const auto [seed, n] = GetParam();
+  stdlib_source single(seed);
+  const std::vector<std::uint64_t> hits = value_histogram(single, n);
+  expect_bulk_counts_as_histogram(seed, n, hits, single.generator_state());
+}
+
+std::vector<cycle_case> short_cycle_cases() {
+  std::vector<cycle_case> cases;
+  for (const std::uint32_t seed : {0u, 1u, 0x80000000u, 0xFFFFFFFFu, 20261220u, 0x9E3779B9u}) {
+    for (const std::uint64_t n : {0ull, 1ull, 65535ull, 65536ull, 65537ull, 1'000'000ull}) {
+      cases.push_back({seed, n});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedsAndLengths, LcgCycleCounts,
+                         ::testing::ValuesIn(short_cycle_cases()),
+                         [](const auto& info) {
+                           return "seed_" + std::to_string(info.param.seed) + "_draws_" +
+                                  std::to_string(info.param.n);
+                         });
+
+// Random seeds and lengths, each watching a random pair of distinct values.
+TEST(LcgCycleCounts, EqualTheOneDrawLoopForRandomCases) {
+  std::mt19937_64 random(6);
+  for (int round = 0; round < 100; ++round) {
+    const auto seed = static_cast<std::uint32_t>(random());
+    const std::uint64_t n = random() % 300'000;
+    const int low = static_cast<int>(random() % 10000);
+    const int high = static_cast<int>((static_cast<std::uint64_t>(low) + 1 + random() % 9999) %
+                                      10000);
+    stdlib_source single(seed);
+    stdlib_source bulk(seed);
+    const std::vector<std::uint64_t> hits = value_histogram(single, n);
+    ASSERT_EQ(bulk.count_draws(n, *watched_values::of(low, high)),
+              (watched_counts{hits[static_cast<std::size_t>(low)],
+                              hits[static_cast<std::size_t>(high)]}))
+        << "seed " << seed << ", " << n << " draws watching " << low << ", " << high;
+    ASSERT_EQ(bulk(), single());
+  }
+}
+
+// Every value of the range, watched beside its mirror, over several laps of the low bits.
+TEST(LcgCycleCounts, CountEveryValueOfTheRange) {
+  constexpr std::uint64_t n = 5 * 65536 + 4321;
+  stdlib_source single(314159);
+  const std::vector<std::uint64_t> hits = value_histogram(single, n);
+  for (int low = 0; low < value_range / 2; ++low) {
+    const int high = value_range - 1 - low;
+    stdlib_source bulk(314159);
+    ASSERT_EQ(bulk.count_draws(n, *watched_values::of(low, high)),
+              (watched_counts{hits[static_cast<std::size_t>(low)],
+                              hits[static_cast<std::size_t>(high)]}))
+        << "watching " << low << ", " << high;
+  }
+}
+
+}  // namespace
