@@ -4,20 +4,28 @@
 #
 # The instructions are counted from the built loop (objdump of each target's
 # twist_and_tally_words_kernel; of its innermost loops, the one with the most
-# instructions). The limit in cycles per draw is the largest of
-#   vector pipe slots / 4   (4 vector pipes; a 512-bit operation takes two slots on cores
-#                            that split it, such as AMD's Zen 4),
-#   scalar ALU operations / 4,
-#   operations dispatched / 6 (a compare and its branch count once; loads, stores and
-#                            register copies take a dispatch slot but no pipe),
-# divided by the draws per pass of the loop. The cycles per draw come from
-# kernel_targets_bench, read against its clock_cycle benchmark (a chain of dependent
-# additions, one cycle each). Each repetition is one run of the benchmark over every
-# target; with --against, the two builds' runs alternate. KERNEL_LIMITS_LIST=1 lists each
-# counted instruction and its class on standard error.
+# instructions). Loads, stores and register copies take a dispatch slot but no pipe; a
+# compare and its branch count once. The limit in cycles per draw is the largest of the
+# bounds of the processor's model, divided by the draws per pass of the loop:
+#   zen4 (AMD family 25, models 0x10-0x1F, 0x60-0x7F, 0xA0-0xAF): vector pipe slots / 4,
+#        a 512-bit operation taking two; scalar operations / 4; operations dispatched / 6.
+#   zen5 (AMD family 26), from throughput probes on an EPYC of that family: vector
+#        operations / 4 pipes, of them shifts and rotations / 2, multiplications / 2,
+#        comparisons into masks, tests and permutations / 2 (sharing a pipe with each of
+#        the other two pairs: with shifts / 3, with multiplications / 3); moves from
+#        masks or vectors to scalar registers / 2; scalar operations / 6; operations
+#        dispatched / 8; vector operations, copies, loads and stores / 6 (the vector
+#        side's dispatch).
+#   unknown (any other processor): no limit, only the counts and the measured cycles.
+# A share above 100 % means the model is wrong for this loop, and is flagged.
+# The cycles per draw come from kernel_targets_bench, read against its clock_cycle
+# benchmark (a chain of dependent additions, one cycle each). Each repetition is one run of
+# the benchmark over every target; with --against, the two builds' runs alternate.
+# KERNEL_LIMITS_LIST=1 lists each counted instruction and its class on standard error.
 #
 # Usage: bench/kernel_limits.sh [--build DIR] [--against DIR] [--repetitions N]
-#                               [--cpu CORE] [--zmm-slots N] [--targets 'AVX3 AVX2 ...']
+#                               [--cpu CORE] [--model zen4|zen5|unknown]
+#                               [--targets 'AVX3 AVX2 ...']
 set -euo pipefail
 
 die() { echo "kernel_limits: $*" >&2; exit 1; }
@@ -26,7 +34,7 @@ build=build/release
 against=
 repetitions=15
 cpu=
-zmm_slots=
+model=
 targets=
 while (($#)); do
   case "$1" in
@@ -34,9 +42,9 @@ while (($#)); do
     --against) against="$2"; shift 2 ;;
     --repetitions) repetitions="$2"; shift 2 ;;
     --cpu) cpu="$2"; shift 2 ;;
-    --zmm-slots) zmm_slots="$2"; shift 2 ;;
+    --model) model="$2"; shift 2 ;;
     --targets) targets="$2"; shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,30p' "$0"; exit 0 ;;
     *) die "unknown argument $1" ;;
   esac
 done
@@ -49,26 +57,33 @@ if [[ -n "$against" ]]; then
   [[ -x "$against/bench/kernel_targets_bench" ]] || die "missing $against/bench/kernel_targets_bench"
 fi
 
-# AMD family 25 (Zen 3 and 4) runs 512-bit operations as two halves.
-if [[ -z "$zmm_slots" ]]; then
-  zmm_slots=1
-  if grep -q AuthenticAMD /proc/cpuinfo &&
-     [[ $(awk -F': *' '/^cpu family/ { print $2; exit }' /proc/cpuinfo) == 25 ]]; then
-    zmm_slots=2
+# The model from the processor's family and model numbers.
+if [[ -z "$model" ]]; then
+  model=unknown
+  if grep -q AuthenticAMD /proc/cpuinfo; then
+    family=$(awk -F': *' '/^cpu family/ { print $2; exit }' /proc/cpuinfo)
+    number=$(awk -F': *' '/^model\t/ { print $2; exit }' /proc/cpuinfo)
+    if ((family == 25 && ((number >= 0x10 && number <= 0x1F) ||
+        (number >= 0x60 && number <= 0x7F) || (number >= 0xA0 && number <= 0xAF)))); then
+      model=zen4
+    elif ((family == 26)); then
+      model=zen5
+    fi
   fi
 fi
+[[ "$model" =~ ^(zen4|zen5|unknown)$ ]] || die "unknown model $model"
 if [[ -z "$targets" ]]; then
   targets=$("$bench" --benchmark_list_tests | sed -n 's|^mt19937_bulk/||p' |
             grep -v one_draw | tr '\n' ' ')
 fi
 
-# "lanes vector_slots scalar dispatched" for one target's hot loop.
+# "lanes counts..." for one target's hot loop: see the END block for the counts.
 count_loop() {
   local symbol
   symbol=$(nm "$object" | awk -v t="N_$1" '$3 ~ t "28twist_and_tally_words_kernel" { print $3 }')
   [[ -n "$symbol" ]] || die "no kernel for target $1 in $object"
   objdump -d --no-show-raw-insn --disassemble="$symbol" "$object" |
-  awk -v zmm="$zmm_slots" '
+  awk '
     function hex(h,   v, i) {
       sub(/^0x/, "", h); v = 0
       for (i = 1; i <= length(h); i++) v = v * 16 + index("0123456789abcdef", substr(h, i, 1)) - 1
@@ -100,24 +115,43 @@ count_loop() {
         if (inner && size >= best) { best = size; first = start[a]; last = end[a] }
       }
       if (best == 0) exit 1
-      lanes = 1; vector = 0; scalar = 0; dispatched = 0
+      lanes = 1; split("", cnt)
       for (i = first; i <= last; i++) {
         split(text[i], f, /[ \t]+/)
         op = f[1]; args = f[2]
         if (op ~ /^j/) continue                      # fused with its compare
-        dispatched++
+        cnt["dispatched"]++
         if (op ~ /^add/ && args ~ /^\$0x[0-9a-f]+,%r/) {  # the pointer steps
           step = hex(substr(args, 2, index(args, ",") - 2)) / 4
           if (step > lanes) lanes = step
         }
+        vreg = args ~ /%[xyz]mm|%k[0-7]/
         if (op ~ /^v?mov/ && args !~ /\(/ && (args ~ /%[xyz]mm.*%[xyz]mm/ || args ~ /^%[re]/) &&
-            args !~ /%k/ && op !~ /movmsk|^v?mov[dq]$/) continue  # eliminated register copy
-        if (op ~ /^v?mov(dq[au]|up|ap|[dq])/ && args ~ /\(/) continue  # load or store
-        if (args ~ /%[xyz]mm|%k[0-7]/) { vector += (args ~ /%zmm/) ? zmm : 1; kind = "vector" }
-        else { scalar++; kind = "scalar" }
+            args !~ /%k/ && op !~ /movmsk|^v?mov[dq]$/) {
+          kind = "copy"                              # eliminated register copy
+        } else if (op ~ /^v?mov(dq[au]|up|ap|[dq])/ && args ~ /\(/) {
+          kind = vreg ? "vector_memory" : "scalar_memory"  # load or store
+        } else if (!vreg) {
+          kind = "scalar"
+        } else if (op ~ /^kmov/ && args ~ /%[re]/ && args !~ /^%[re]/ || op ~ /movmsk|^v?pextr/ ||
+                   op ~ /^v?mov[dq]$/ && args ~ /%[re][a-z0-9]+$/) {
+          kind = "to_scalar"
+        } else {
+          kind = "vector"
+          cnt["slots"] += (args ~ /%zmm/) ? 2 : 1
+          if (op ~ /^v?ps(ll|rl|ra)v?[wdq]$|^vpro[lr]v?[dq]$/) kind = "shift"
+          else if (op ~ /^v?pmul|^v?pmadd/) kind = "multiply"
+          else if (op ~ /^vpcmp/ && args ~ /%k[0-7]$/ || op ~ /^vptestn?m|^vperm|^k/) kind = "mask"
+          cnt["pipe"]++
+        }
+        cnt[kind]++
         if (ENVIRON["KERNEL_LIMITS_LIST"] != "") print kind "\t" text[i] > "/dev/stderr"
       }
-      print lanes, vector, scalar, dispatched
+      # Zen 4 counted every instruction on vector registers in the vector slots.
+      cnt["slots"] += cnt["to_scalar"]
+      print lanes, cnt["pipe"] + 0, cnt["shift"] + 0, cnt["multiply"] + 0, cnt["mask"] + 0,
+            cnt["to_scalar"] + 0, cnt["copy"] + cnt["vector_memory"], cnt["scalar"] + 0,
+            cnt["dispatched"] + 0, cnt["slots"] + 0
     }'
 }
 
@@ -155,8 +189,8 @@ read -r cycle_ns _ <<<"$(column_of clock_cycle per_cycle "$results" | median_min
 cpu_name=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 printf 'Machine: %s, clock %.2f GHz (median of %d clock_cycle repetitions)\n' \
   "$cpu_name" "$(awk -v c="$cycle_ns" 'BEGIN { print 1 / c }')" "$repetitions"
-printf 'A 512-bit operation counted as %d pipe slots.\n\n' "$zmm_slots"
-header='| target | draws per pass | vector slots | scalar ops | dispatched | limit, cycles per draw | measured median (best) | median share of limit |'
+printf 'Limit model: %s.\n\n' "$model"
+header='| target | draws per pass | vector ops (shifts, multiplications, mask ops) | scalar ops | dispatched | limit, cycles per draw (bound) | measured median (best) | median share of limit |'
 rule='|---|---:|---:|---:|---:|---:|---:|---:|'
 if [[ -n "$against" ]]; then
   header+=" $against, median | speed-up |"
@@ -165,20 +199,36 @@ fi
 echo "$header"
 echo "$rule"
 for target in "${target_list[@]}"; do
-  read -r lanes vector scalar dispatched <<<"$(count_loop "$target")"
+  read -r lanes vector shifts products masks to_scalar copies scalar dispatched slots \
+    <<<"$(count_loop "$target")"
   read -r median best <<<"$(column_of "mt19937_bulk/$target" per_draw "$results" | median_min)"
   other=0
   if [[ -n "$against" ]]; then
     read -r other _ <<<"$(column_of "mt19937_bulk/$target" per_draw "$against_results" | median_min)"
   fi
-  awk -v t="$target" -v l="$lanes" -v v="$vector" -v s="$scalar" -v d="$dispatched" \
-      -v m="$median" -v b="$best" -v c="$cycle_ns" -v o="$other" 'BEGIN {
-    limit = v / 4; if (s / 4 > limit) limit = s / 4; if (d / 6 > limit) limit = d / 6
-    limit /= l
-    printf "| %s | %d | %d | %d | %d | %.3f | %.3f (%.3f) | %.0f%% |",
-           t, l, v, s, d, limit, m / c, b / c, 100 * limit / (m / c)
+  awk -v t="$target" -v l="$lanes" -v v="$vector" -v sh="$shifts" -v mu="$products" \
+      -v ma="$masks" -v ts="$to_scalar" -v cp="$copies" -v s="$scalar" -v d="$dispatched" \
+      -v z="$slots" -v model="$model" -v m="$median" -v b="$best" -v c="$cycle_ns" -v o="$other" '
+    function bound(cycles, name) { if (cycles > limit) { limit = cycles; binding = name } }
+    BEGIN {
+    limit = 0
+    if (model == "zen4") {
+      bound(z / 4, "vector slots"); bound(s / 4, "scalar"); bound(d / 6, "dispatch")
+    } else if (model == "zen5") {
+      bound(v / 4, "vector pipes"); bound(sh / 2, "shift pipes"); bound(mu / 2, "multiply pipes")
+      bound(ma / 2, "mask pipes"); bound((sh + ma) / 3, "shift and mask pipes")
+      bound((mu + ma) / 3, "multiply and mask pipes"); bound(ts / 2, "moves to scalar")
+      bound(s / 6, "scalar"); bound(d / 8, "dispatch"); bound((v + ts + cp) / 6, "vector dispatch")
+    }
+    printf "| %s | %d | %d (%d, %d, %d) | %d | %d |", t, l, v, sh, mu, ma, s, d
+    if (limit > 0) printf " %.3f (%s) |", limit / l, binding
+    else printf " none: model unknown |"
+    printf " %.3f (%.3f) |", m / c, b / c
+    share = 100 * limit / l / (m / c)
+    if (limit > 0) printf " %.0f%%%s |", share, (share > 100) ? " (above 100 %: model error)" : ""
+    else printf " |"
     if (o > 0) printf " %.3f | %.2fx |", o / c, o / m
     printf "\n" }'
 done
 echo
-echo "Command: $0 --build $build${against:+ --against $against} --repetitions $repetitions${cpu:+ --cpu $cpu}"
+echo "Command: $0 --build $build${against:+ --against $against} --repetitions $repetitions${cpu:+ --cpu $cpu} --model $model"

@@ -3,6 +3,7 @@
 // dispatches at run time. No vector lives in a class member or a global, as SVE's sizeless
 // vectors may not: the kernels build their vectors where they use them.
 #if defined(SOURCES_MT19937_MT19937_KERNELS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#include <utility>
 #ifdef SOURCES_MT19937_MT19937_KERNELS_INL_H_
 #undef SOURCES_MT19937_MT19937_KERNELS_INL_H_
 #else
@@ -71,36 +72,71 @@ HWY_INLINE vector twist_at(tag d, std::uint32_t* HWY_RESTRICT at, const std::uin
   const auto y = hn::Or(hn::And(hn::LoadU(d, at), upper), hn::AndNot(upper, next));
   // y's low bit is next's: the matrix is selected by a test of that bit (a product with
   // the bit is no faster; see docs/performance.md).
-  const auto matrix_if_odd = hn::IfThenElseZero(hn::TestBit(next, hn::Set(d, 1u)),
-                                                hn::Set(d, mt19937_core::twist_matrix));
+  const auto matrix = hn::Set(d, mt19937_core::twist_matrix);
+#if HWY_TARGET == HWY_AVX3
+  // One permutation instead of a test into a mask and a masked move: vpermd reads only
+  // the low four bits of each index, so next's low bit picks an odd lane of the table,
+  // which holds the matrix, or an even one, which holds zero.
+  const auto odd_lanes = hn::TestBit(hn::Iota(d, 0), hn::Set(d, 1u));
+  const vector matrix_if_odd{
+      _mm512_permutexvar_epi32(next.raw, hn::IfThenElseZero(odd_lanes, matrix).raw)};
+#else
+  const auto matrix_if_odd = hn::IfThenElseZero(hn::TestBit(next, hn::Set(d, 1u)), matrix);
+#endif
   const auto twisted = hn::Xor3(hn::LoadU(d, far), hn::ShiftRight<1>(y), matrix_if_odd);
   hn::StoreU(twisted, d, at);
   return twisted;
 }
 
+// Calls `body(std::integral_constant<std::size_t, j>)` for j = 0 .. Count - 1, in order.
+template <std::size_t Count, class Body>
+HWY_INLINE void for_each_slot(Body&& body) {
+  [&]<std::size_t... j>(std::index_sequence<j...>) {
+    (body(std::integral_constant<std::size_t, j>{}), ...);
+  }(std::make_index_sequence<Count>{});
+}
+
 // The regeneration in vectors, handing each vector of new words in order to
-// `fresh(vector)`. Vector k reads old words k + 1 on and, up to word 226, old words
+// `fresh(vector, slot)`, the slot being its place in a group of `Group` vectors, a
+// std::integral_constant. Vector k reads old words k + 1 on and, up to word 226, old words
 // k + 397 on; from word 227 on it reads new words k - 227 on, written at least 227 places
 // back. The first new vector is mirrored after word 623, where the vector straddling word
 // 227 finds the new words 0 on past the old ones, and the last vector finds the new word 0.
-template <class Fresh>
+template <std::size_t Group, class Fresh>
 HWY_INLINE void twist_pass(std::uint32_t* HWY_RESTRICT words, Fresh&& fresh) {
   const tag d;
   const std::size_t lanes = hn::Lanes(d);
+  const std::size_t group_words = Group * lanes;
+  // Groups must not straddle word 227 nor run past word 623.
+  HWY_DASSERT((unwrapped_words + lanes - 1) / lanes % Group == 0 &&
+              state_size / lanes % Group == 0);
   const vector first = twist_at(d, words, words + shift_size);
   hn::StoreU(first, d, words + state_size);
-  fresh(first);
-  std::size_t k = lanes;
-  for (; k < unwrapped_words; k += lanes) {
-    fresh(twist_at(d, words + k, words + k + shift_size));
+  for_each_slot<Group>([&](auto slot) {
+    if constexpr (slot == 0) {
+      fresh(first, slot);
+    } else {
+      std::uint32_t* at = words + slot * lanes;
+      fresh(twist_at(d, at, at + shift_size), slot);
+    }
+  });
+  std::size_t k = group_words;
+  for (; k < unwrapped_words; k += group_words) {
+    for_each_slot<Group>([&](auto slot) {
+      std::uint32_t* at = words + k + slot * lanes;
+      fresh(twist_at(d, at, at + shift_size), slot);
+    });
   }
-  for (; k < state_size; k += lanes) {
-    fresh(twist_at(d, words + k, words + k - unwrapped_words));
+  for (; k < state_size; k += group_words) {
+    for_each_slot<Group>([&](auto slot) {
+      std::uint32_t* at = words + k + slot * lanes;
+      fresh(twist_at(d, at, at - unwrapped_words), slot);
+    });
   }
 }
 
 void twist_words_kernel(std::uint32_t* HWY_RESTRICT words) {
-  twist_pass(words, [](vector) {});
+  twist_pass<1>(words, [](vector, auto) {});
 }
 
 HWY_INLINE vector temper_lanes(tag d, vector y) {
@@ -172,20 +208,41 @@ constexpr bool rejection_by_signed_comparison = without_sse4;
 // plain loop the compiler vectorizes itself.
 constexpr bool steps_staggered = HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128;
 
+// How many vectors back the tempering takes its twisted words and the multiplication its
+// outputs. On AVX-512, 3: AMD's Zen 5 runs its integer operations at two cycles of
+// latency, so a step there has to lag its input by more than the two or three vectors
+// its chain takes, or its operations wait in the scheduler and starve the pipes.
+constexpr std::size_t stagger_lag = HWY_TARGET == HWY_AVX3 ? 3 : 1;
+
+// The one of three variables in `slot`: lines of vectors as separate variables, since
+// SVE's vectors may be neither array elements nor class members.
+template <class Slot>
+HWY_INLINE vector& in_slot(Slot slot, vector& first, vector& second, vector& third) {
+  static_assert(slot < 3);
+  if constexpr (slot == 0) {
+    return first;
+  } else if constexpr (slot == 1) {
+    return second;
+  } else {
+    return third;
+  }
+}
+
 // The hot loop of unibench: each regeneration twisted, tempered, checked for rejection
 // and tested in one pass over its 624 words.
 //
 // Each vector's steps are one long chain of dependent instructions, so they are staggered
-// across vectors: while a vector is twisted, the one before it is tempered, the one before
-// that checked for rejection and multiplied, and the one before that tested. Every step of
-// the loop then holds four independent chains for the out-of-order core. The stages start
-// filled with zero words, which temper to zero outputs; their hits are taken off the counts.
+// across vectors: while a vector is twisted, the one `stagger_lag` vectors before it is
+// tempered, the one `stagger_lag` before that checked for rejection and multiplied, and
+// the one before that tested. Every step of the loop then holds four independent chains
+// for the out-of-order core. The stages start filled with zero words, which temper to
+// zero outputs; their hits are taken off the counts.
 void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words,
                                   std::uint64_t regenerations, watched_values values,
                                   regeneration_tally* HWY_RESTRICT result) {
   const tag d;
   const watched_tests tests(values);
-  constexpr std::size_t filling_vectors = steps_staggered ? 3 : 0;
+  constexpr std::size_t filling_vectors = steps_staggered ? 2 * stagger_lag + 1 : 0;
   const std::size_t filling_outputs = filling_vectors * hn::Lanes(d);
   watched_counts counts;
   for (std::uint64_t done = 0; done < regenerations; ++done) {
@@ -220,32 +277,44 @@ void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words,
       return rotated_products(d, output);
     };
     if constexpr (steps_staggered) {
-      vector twisted = hn::Zero(d);
-      vector output = hn::Zero(d);
-      vector rotated_product = hn::Zero(d);
-      twist_pass(words, [&](vector fresh) {
-        const vector tempered = temper_lanes(d, twisted);
-        const vector multiplied = check_and_multiply(output);
+      // Per slot, the words twisted and the outputs tempered `stagger_lag` vectors ago;
+      // the product of the vector before.
+      vector twisted_0 = hn::Zero(d), twisted_1 = twisted_0, twisted_2 = twisted_0;
+      vector output_0 = twisted_0, output_1 = twisted_0, output_2 = twisted_0;
+      vector rotated_product = twisted_0;
+      const auto step = [&](vector fresh, auto slot) {
+        vector& twisted = in_slot(slot, twisted_0, twisted_1, twisted_2);
+        vector& output = in_slot(slot, output_0, output_1, output_2);
         test(rotated_product);
-        rotated_product = multiplied;
-        output = tempered;
+        rotated_product = check_and_multiply(output);
+        output = temper_lanes(d, twisted);
         twisted = fresh;
-      });
-      const vector last_output = temper_lanes(d, twisted);
-      test(rotated_product);
-      test(check_and_multiply(output));
-      test(check_and_multiply(last_output));
+      };
+      twist_pass<stagger_lag>(words, step);
+      // Zero words pushed in after the last ones reach no test: they only drain the steps.
+      for (int i = 0; i < 2; ++i) {
+        for_each_slot<stagger_lag>([&](auto slot) { step(hn::Zero(d), slot); });
+      }
+      step(hn::Zero(d), std::integral_constant<std::size_t, 0>{});
     } else {
-      twist_pass(words,
-                 [&](vector fresh) { test(check_and_multiply(temper_lanes(d, fresh))); });
+      twist_pass<1>(words, [&](vector fresh, auto) {
+        test(check_and_multiply(temper_lanes(d, fresh)));
+      });
     }
     if constexpr (hits_counted_in_lanes) {
       fresh_counts.low += hn::GetLane(hn::SumOfLanes(d, low_hits));
       fresh_counts.high += hn::GetLane(hn::SumOfLanes(d, high_hits));
     }
-    const bool rejected = rejection_by_signed_comparison
-                              ? !hn::AllFalse(d, hn::MaskFromVec(rejected_lanes))
-                              : hn::GetLane(hn::MaxOfLanes(d, largest)) > last_accepted;
+    // Whether a lane of `largest` is rejected, by a signed comparison of the biased lanes.
+    // The next regeneration's instructions wait in the reorder buffer behind the branch on
+    // it, which one comparison decides sooner than a reduction of the lanes to the largest.
+    const hn::RebindToSigned<tag> signed_d;
+    const auto biased_largest = hn::BitCast(signed_d, hn::Xor(largest, hn::Set(d, sign_bit)));
+    const bool rejected =
+        rejection_by_signed_comparison
+            ? !hn::AllFalse(d, hn::MaskFromVec(rejected_lanes))
+            : !hn::AllFalse(signed_d,
+                            hn::Gt(biased_largest, hn::Set(signed_d, biased_last_accepted)));
     if (rejected) {
       *result = {counts, done, true};
       return;
