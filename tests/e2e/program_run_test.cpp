@@ -23,9 +23,11 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/report_format.h"
+#include "tests/golden/golden_file.h"
 
 extern char** environ;
 
@@ -342,6 +344,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
+
+// --- the clock modbench reads ----------------------------------------------------
+
+// modbench whole, its clock held by libfaketime at a reading whose report is known: only
+// time(nullptr) read as the seed gives it (the seams take their clock from the test).
+TEST(ModbenchClock, SeedsFromTheCalendarTimeItReads) {
+#ifndef FAKETIME_PATH
+  GTEST_SKIP() << "libfaketime was not found when the build was configured";
+#else
+  for (const auto& [reading, golden] :
+       {std::pair{"20261220", "modbench_seed_20261220.txt"},
+        std::pair{"4294967295", "modbench_seed_4294967295.txt"}}) {
+    const run_result run = run_program(
+        programs[0], {.environment = {"LD_PRELOAD=" FAKETIME_PATH, "FAKETIME_FMT=%s",
+                                      std::string("FAKETIME=") + reading}});
+    EXPECT_TRUE(exited_with(run.wait_status, 0)) << describe_status(run.wait_status);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, golden_file(golden)) << "clock " << reading;
+  }
+#endif
+}
 
 // --- short of memory ----------------------------------------------------------
 
