@@ -28,10 +28,12 @@ void write_failure_line(std::ostream& err, std::string_view program, std::string
                         std::string_view reason) {
   char line[512];
   std::size_t size = 0;
-  // Keeps the newline even when the parts are too long for the line.
+  // Keeps the newline even when the parts are too long for the line, and the line one
+  // line when a part holds newlines (a device's message may).
   const auto append = [&](std::string_view part) {
     const std::size_t taken = std::min(part.size(), sizeof line - 1 - size);
-    std::memcpy(line + size, part.data(), taken);
+    std::replace_copy(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(taken),
+                      line + size, '\n', ' ');
     size += taken;
   };
   append(program);

@@ -27,6 +27,7 @@ std::error_code close_standard_output();
 
 // Writes "<program>: <what>", then ": <reason>" when there is one, and a newline to `err`,
 // in one write, so that the lines of runs sharing one standard error never interleave.
+// A newline inside the parts is written as a space: the failure stays one line.
 // Allocates nothing: it must work when memory has run out.
 void write_failure_line(std::ostream& err, std::string_view program, std::string_view what,
                         std::string_view reason = {});

@@ -156,6 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "unibench: cannot seed from the random device: random_device could not be read: " +
                 std::string(std::strerror(EIO)) + "\n"},
+        seed_failure_case{
+            "gives_a_reason_of_several_lines",
+            []() -> std::uint32_t {
+              throw std::runtime_error("device not available\nsee the system log\n");
+            },
+            "unibench: cannot seed from the random device: "
+            "device not available see the system log \n"},
         seed_failure_case{"throws_what_is_not_a_std_exception",
                           []() -> std::uint32_t { throw device_fault{}; },
                           "unibench: cannot seed from the random device: unknown error\n"},
