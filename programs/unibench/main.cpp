@@ -13,9 +13,9 @@ namespace {
 
 // libhwy's own static initializer allocates while the library loads, before main. Short of
 // memory, the bad_alloc it throws cannot even be allocated, and the process would end by
-// std::terminate (status 134). Until main starts, a terminate with no exception or a
-// bad_alloc ends unibench as running out of memory does anywhere else; any other
-// exception goes to the handler there was.
+// std::terminate (status 134). Until main starts, a terminate with a bad_alloc, or with no
+// exception (one that could not be allocated), ends unibench as running out of memory does
+// anywhere else; any other exception goes to the handler there was.
 std::terminate_handler handler_before_main = nullptr;
 
 [[noreturn]] void terminate_before_main() {
@@ -35,7 +35,9 @@ std::terminate_handler handler_before_main = nullptr;
                                                      line.text().size());
     std::_Exit(1);
   }
-  handler_before_main();
+  if (handler_before_main != nullptr) {
+    handler_before_main();
+  }
   std::abort();
 }
 
@@ -52,7 +54,9 @@ void install_terminate_before_main() {
 
 int main() {
 #if defined(__ELF__)
-  std::set_terminate(handler_before_main);
+  if (handler_before_main != nullptr) {
+    std::set_terminate(handler_before_main);
+  }
 #endif
   return modbias::run_unibench({std::cout, std::cerr, modbias::close_standard_output},
                                modbias::read_device_seed);
