@@ -1,7 +1,6 @@
 // modbench or unibench (ONE_DRAW_UNIBENCH) with every draw made one at a time: the source
 // is wrapped in a type that has only operator(), so run_trials cannot take the bulk path.
 // The same report as the program's; the baseline that its bulk calls are timed against.
-#include <ctime>
 #include <iostream>
 
 #include "experiment/report_layout.h"
@@ -9,6 +8,7 @@
 #include "programs/program_exit.h"
 
 #ifdef ONE_DRAW_UNIBENCH
+#include "programs/unibench/unibench_program.h"
 #include "sources/mt19937/mt19937_source.h"
 #else
 #include "programs/modbench/modbench_program.h"
@@ -39,7 +39,7 @@ int main() {
   return finish_report("one_draw_unibench", run_trials(draws, report_layout::padded, io.out),
                        io);
 #else
-  stdlib_source source(stdlib_source::seed_of(std::time(nullptr)));
+  stdlib_source source(stdlib_source::seed_of(read_calendar_clock()));
   one_draw_only<stdlib_source> draws(source);
   return finish_report("one_draw_modbench", write_modbench_report(draws, io.out), io);
 #endif

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <iostream>
+#include <ostream>
 #include <system_error>
 
 #include "experiment/draw_source.h"
@@ -15,7 +15,7 @@ namespace modbias {
 // why; returns an empty error code once the whole report is written.
 template <draw_source Source>
 [[nodiscard]] std::error_code run_trials(Source& source, report_layout layout,
-                                         std::ostream& out = std::cout) {
+                                         std::ostream& out) {
   double low_sum = 0.0;
   double high_sum = 0.0;
   for (int trial_number = 1; trial_number <= trial_count; ++trial_number) {

@@ -24,15 +24,14 @@ std::error_code close_standard_output() {
   return {};
 }
 
-void write_failure_line(std::ostream& err, std::string_view program, std::string_view what,
-                        std::string_view reason) {
-  char line[512];
-  std::size_t size = 0;
-  // Keeps the newline even when the parts are too long for the line.
-  const auto append = [&](std::string_view part) {
-    const std::size_t taken = std::min(part.size(), sizeof line - 1 - size);
-    std::memcpy(line + size, part.data(), taken);
-    size += taken;
+failure_line::failure_line(std::string_view program, std::string_view what,
+                           std::string_view reason) {
+  // Leaves room for the newline; a device's message may hold newlines of its own.
+  const auto append = [this](std::string_view part) {
+    const std::size_t taken = std::min(part.size(), sizeof text_ - 1 - size_);
+    std::replace_copy(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(taken),
+                      text_ + size_, '\n', ' ');
+    size_ += taken;
   };
   append(program);
   append(": ");
@@ -41,9 +40,14 @@ void write_failure_line(std::ostream& err, std::string_view program, std::string
     append(": ");
     append(reason);
   }
-  line[size++] = '\n';
+  text_[size_++] = '\n';
+}
+
+void write_failure_line(std::ostream& err, std::string_view program, std::string_view what,
+                        std::string_view reason) {
+  const failure_line line(program, what, reason);
   // std::cerr is unbuffered: each insertion would be a write of its own.
-  err.write(line, static_cast<std::streamsize>(size));
+  err.write(line.text().data(), static_cast<std::streamsize>(line.text().size()));
   err.flush();
 }
 

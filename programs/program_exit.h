@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <new>
 #include <ostream>
@@ -25,9 +26,23 @@ struct program_io {
 // Nothing may write to standard output afterwards.
 std::error_code close_standard_output();
 
-// Writes "<program>: <what>", then ": <reason>" when there is one, and a newline to `err`,
-// in one write, so that the lines of runs sharing one standard error never interleave.
-// Allocates nothing: it must work when memory has run out.
+// "<program>: <what>", then ": <reason>" when there is one, and a newline, in storage of its
+// own: it allocates nothing, so it works when memory has run out. Parts too long for the
+// line are cut, the newline kept; a newline inside the parts becomes a space, so the
+// failure stays one line.
+class failure_line {
+ public:
+  failure_line(std::string_view program, std::string_view what, std::string_view reason = {});
+
+  std::string_view text() const { return {text_, size_}; }
+
+ private:
+  char text_[512];
+  std::size_t size_ = 0;
+};
+
+// Writes the failure line to `err` in one write, so that the lines of runs sharing one
+// standard error never interleave.
 void write_failure_line(std::ostream& err, std::string_view program, std::string_view what,
                         std::string_view reason = {});
 

@@ -1,9 +1,8 @@
-#include <ctime>
 #include <iostream>
 
 #include "programs/modbench/modbench_program.h"
 
 int main() {
   return modbias::run_modbench({std::cout, std::cerr, modbias::close_standard_output},
-                               [] { return std::time(nullptr); });
+                               modbias::read_calendar_clock);
 }

@@ -28,6 +28,9 @@ template <draw_source Source>
 // Reads the calendar time, as time(nullptr) does.
 using clock_reader = std::function<std::time_t()>;
 
+// The clock that modbench reads: time(nullptr).
+std::time_t read_calendar_clock();
+
 // The whole of modbench: seeds its source from one reading of `read_clock`, writes the
 // report to io.out and closes it. Returns the exit status.
 int run_modbench(const program_io& io, const clock_reader& read_clock);

@@ -1,12 +1,18 @@
 #include "programs/unibench/unibench_program.h"
 
 #include <exception>
+#include <random>
 
 #include "experiment/report_layout.h"
 #include "experiment/run_trials.h"
 #include "sources/mt19937/mt19937_source.h"
 
 namespace modbias {
+
+std::uint32_t read_device_seed() {
+  std::random_device device;
+  return static_cast<std::uint32_t>(device());
+}
 
 int run_unibench(const program_io& io, const seed_reader& read_seed) {
   return run_program("unibench", io, [&] {

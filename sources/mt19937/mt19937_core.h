@@ -24,6 +24,13 @@ constexpr std::uint32_t twist(std::uint32_t current, std::uint32_t next, std::ui
   return far ^ (y >> 1) ^ ((y & 1u) ? twist_matrix : 0u);
 }
 
+// The regeneration of all 624 words in place, one word at a time.
+constexpr void regenerate(std::uint32_t* words) {
+  for (std::size_t k = 0; k < state_size; ++k) {
+    words[k] = twist(words[k], words[(k + 1) % state_size], words[(k + shift_size) % state_size]);
+  }
+}
+
 constexpr std::uint32_t temper(std::uint32_t y) {
   y ^= y >> 11;
   y ^= (y << 7) & temper_mask_b;

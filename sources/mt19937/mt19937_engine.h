@@ -62,11 +62,7 @@ class mt19937_engine {
 
  private:
   void regenerate() {
-    using mt19937_core::state_size;
-    for (std::size_t k = 0; k < state_size; ++k) {
-      words_[k] = mt19937_core::twist(words_[k], words_[(k + 1) % state_size],
-                                      words_[(k + mt19937_core::shift_size) % state_size]);
-    }
+    mt19937_core::regenerate(words_.data());
     position_ = 0;
   }
 

@@ -26,6 +26,8 @@ HWY_BEFORE_NAMESPACE();
 namespace modbias::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+constexpr std::uint32_t sign_bit = 0x80000000u;
+
 // remainder_match on 32-bit lanes. The unsigned d < limit is taken as the signed
 // d - 2^31 < limit - 2^31, with the bias folded into the offset: targets without unsigned
 // comparisons then need no extra instruction for it. Holds scalars only; the vectors are
@@ -46,8 +48,6 @@ class remainder_match_lanes {
   }
 
  private:
-  static constexpr std::uint32_t sign_bit = 0x80000000u;
-
   std::uint32_t biased_offset_;
   std::int32_t biased_limit_;
 };
@@ -57,7 +57,6 @@ using mt19937_core::state_size;
 // From word 227 on, the word 397 places on has already been regenerated (it wrapped).
 constexpr std::size_t unwrapped_words = state_size - shift_size;
 constexpr std::uint32_t last_accepted = bounded_draw_last_accepted(value_range);
-constexpr std::uint32_t sign_bit = 0x80000000u;
 constexpr auto biased_last_accepted = static_cast<std::int32_t>(last_accepted ^ sign_bit);
 
 // At most 16 lanes, so that vectors tile the 624 words exactly.

@@ -47,4 +47,9 @@ regeneration_tally twist_and_tally_words_portable(std::uint32_t* words,
 // The name of the instruction set the fast forms use here, e.g. "AVX3" or "portable".
 const char* mt19937_kernel_target();
 
+// The SIMD targets (Highway's bits) that calls of the fast forms ran on, each call adding
+// its own once, outside the kernel's loops: the tests clear it to see that every entry
+// point goes to the target they hold the dispatcher to. Stays 0 without Highway.
+inline std::int64_t mt19937_kernel_targets_run = 0;
+
 }  // namespace modbias

@@ -7,13 +7,7 @@
 
 namespace modbias {
 
-void twist_words_portable(std::uint32_t* words) {
-  using mt19937_core::state_size;
-  for (std::size_t k = 0; k < state_size; ++k) {
-    words[k] = mt19937_core::twist(words[k], words[(k + 1) % state_size],
-                                   words[(k + mt19937_core::shift_size) % state_size]);
-  }
-}
+void twist_words_portable(std::uint32_t* words) { mt19937_core::regenerate(words); }
 
 tempered_tally tally_tempered_words_portable(const std::uint32_t* words, std::size_t count,
                                              watched_values values) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 
 #include "experiment/experiment_constants.h"
 #include "experiment/watched_values.h"
@@ -10,18 +9,10 @@
 
 namespace modbias {
 
-// One value from a default-constructed std::random_device; throws what the device throws.
-inline std::uint32_t read_device_seed() {
-  std::random_device device;
-  return static_cast<std::uint32_t>(device());
-}
-
 // unibench's source: MT19937 seeded once, reduced to 0..9999 by rejection so that every
 // value is equally likely.
 class mt19937_source {
  public:
-  // Seeds from the random device.
-  mt19937_source() : mt19937_source(read_device_seed()) {}
   explicit mt19937_source(std::uint32_t seed) : engine_(seed) {}
 
   int operator()() {

@@ -9,9 +9,6 @@
 
 namespace modbias {
 
-// A seed from the clock outlives 2038 only with a 64-bit time_t.
-static_assert(sizeof(std::time_t) >= 8, "build with a 64-bit time_t (_TIME_BITS=64 on glibc)");
-
 // modbench's source: a 15-bit generator reduced to 0..9999 by the remainder, which
 // favours 0..2767 by 4 to 3. Seeded once, when created.
 class stdlib_source {
@@ -24,8 +21,6 @@ class stdlib_source {
     return static_cast<std::uint32_t>(clock_reading);
   }
 
-  // Seeds from the clock, time(nullptr), read once.
-  stdlib_source() : stdlib_source(seed_of(std::time(nullptr))) {}
   explicit stdlib_source(std::uint32_t seed) : generator_(seed) {}
 
   int operator()() { return generator_() % value_range; }

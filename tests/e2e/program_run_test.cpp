@@ -23,9 +23,11 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/report_format.h"
+#include "tests/golden/golden_file.h"
 
 extern char** environ;
 
@@ -343,16 +345,40 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+// --- the clock modbench reads ----------------------------------------------------
+
+// modbench whole, its clock held by libfaketime at a reading whose report is known: only
+// time(nullptr) read as the seed gives it (the seams take their clock from the test).
+TEST(ModbenchClock, SeedsFromTheCalendarTimeItReads) {
+#ifndef FAKETIME_PATH
+  GTEST_SKIP() << "libfaketime was not found when the build was configured";
+#else
+  for (const auto& [reading, golden] :
+       {std::pair{"20261220", "modbench_seed_20261220.txt"},
+        std::pair{"4294967295", "modbench_seed_4294967295.txt"}}) {
+    const run_result run = run_program(
+        programs[0], {.environment = {"LD_PRELOAD=" FAKETIME_PATH, "FAKETIME_FMT=%s",
+                                      std::string("FAKETIME=") + reading}});
+    EXPECT_TRUE(exited_with(run.wait_status, 0)) << describe_status(run.wait_status);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, golden_file(golden)) << "clock " << reading;
+  }
+#endif
+}
+
 // --- short of memory ----------------------------------------------------------
 
-// Address-space limits from where the loader cannot even start modbench to where it runs
+// Address-space limits from where the loader cannot even start a program to where it runs
 // with room to spare, its standard output full: each run must end with its failure line
-// and status 1 (or fail to load, status 127), never by a signal. A failure line that
-// allocated ended by std::terminate in a narrow band of limits.
-TEST(ShortOfMemory, ModbenchReportsAFullStandardOutputAtEveryLimit) {
-  const tested_program& program = programs[0];
+// and status 1 (or fail to load, status 127), never by a signal. With `enough`, stops after
+// that many runs in a row got to write (a unibench run that does draws a whole trial).
+void expect_a_failure_line_at_every_limit(const tested_program& program, int from_kilobytes,
+                                          int to_kilobytes, int step, int enough = 0) {
   int reported = 0;
-  for (int kilobytes = 2000; kilobytes <= 12000; kilobytes += 25) {
+  int wrote_in_a_row = 0;
+  for (int kilobytes = from_kilobytes;
+       kilobytes <= to_kilobytes && (enough == 0 || wrote_in_a_row < enough);
+       kilobytes += step) {
     const run_result run = run_program(
         program, {.out = output::full,
                   .launcher = {"/bin/sh", "-c", "ulimit -v " + std::to_string(kilobytes) +
@@ -361,11 +387,25 @@ TEST(ShortOfMemory, ModbenchReportsAFullStandardOutputAtEveryLimit) {
     ASSERT_TRUE(exited_with(run.wait_status, 1))
         << describe_status(run.wait_status) << " at " << kilobytes << " KiB: " << run.err;
     const std::string line = run.err.substr(0, run.err.find('\n'));
-    ASSERT_TRUE(line == cannot_write_line(program, ENOSPC) || line == "modbench: out of memory")
+    const bool wrote = line == cannot_write_line(program, ENOSPC);
+    ASSERT_TRUE(wrote || line == std::string(program.name) + ": out of memory")
         << run.err << " at " << kilobytes << " KiB";
+    wrote_in_a_row = wrote ? wrote_in_a_row + 1 : 0;
     ++reported;
   }
-  EXPECT_GT(reported, 0) << "modbench never got to run";
+  EXPECT_GT(reported, 0) << program.name << " never got to run";
+  EXPECT_GT(wrote_in_a_row, 0) << program.name << " never ran with room to spare";
+}
+
+// A failure line that allocated ended modbench by std::terminate in a narrow band of limits.
+TEST(ShortOfMemory, ModbenchReportsAFullStandardOutputAtEveryLimit) {
+  expect_a_failure_line_at_every_limit(programs[0], 2000, 12000, 25);
+}
+
+// libhwy's static initializer, short of memory before main, ended unibench by
+// std::terminate (status 134) at limits some 70 KiB wide. Page by page.
+TEST(ShortOfMemory, UnibenchReportsAFullStandardOutputAtEveryLimit) {
+  expect_a_failure_line_at_every_limit(programs[1], 2000, 32000, 4, 8);
 }
 
 // --- many runs failing at once on one standard error ----------------------------

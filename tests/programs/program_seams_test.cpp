@@ -91,6 +91,28 @@ TEST(Modbench, StopsWithStatusOneWhenItsHeaderCannotBeWritten) {
                 "\n");
 }
 
+// The clock that main hands in is the calendar time (a processor-time clock reads near 0).
+TEST(Modbench, ReadsTheCalendarClock) {
+  const std::time_t before = std::time(nullptr);
+  const std::time_t reading = read_calendar_clock();
+  EXPECT_LE(before, reading);
+  EXPECT_LE(reading, std::time(nullptr));
+}
+
+// The seed that main hands in takes all 32 bits of the device: over 64 readings each bit
+// is seen set and seen clear (a bit missed by chance: under 2^-57).
+TEST(Unibench, SeedsFromAllThirtyTwoBitsOfTheDevice) {
+  std::uint32_t any_set = 0;
+  std::uint32_t all_set = 0xFFFFFFFFu;
+  for (int i = 0; i < 64; ++i) {
+    const std::uint32_t seed = read_device_seed();
+    any_set |= seed;
+    all_set &= seed;
+  }
+  EXPECT_EQ(any_set, 0xFFFFFFFFu);
+  EXPECT_EQ(all_set, 0u);
+}
+
 // Thrown by a device of no standard kind.
 struct device_fault {};
 
@@ -134,6 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "unibench: cannot seed from the random device: random_device could not be read: " +
                 std::string(std::strerror(EIO)) + "\n"},
+        seed_failure_case{
+            "gives_a_reason_of_several_lines",
+            []() -> std::uint32_t {
+              throw std::runtime_error("device not available\nsee the system log\n");
+            },
+            "unibench: cannot seed from the random device: "
+            "device not available see the system log \n"},
         seed_failure_case{"throws_what_is_not_a_std_exception",
                           []() -> std::uint32_t { throw device_fault{}; },
                           "unibench: cannot seed from the random device: unknown error\n"},

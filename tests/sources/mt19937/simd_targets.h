@@ -66,6 +66,17 @@ inline std::int64_t processor_targets() {
   return found & HWY_TARGETS;
 }
 
+// The targets whose bits `targets` holds.
+inline std::vector<std::int64_t> targets_in(std::int64_t targets) {
+  std::vector<std::int64_t> list;
+  for (int bit = 0; bit < 63; ++bit) {
+    if ((targets >> bit & 1) != 0) {
+      list.push_back(std::int64_t{1} << bit);
+    }
+  }
+  return list;
+}
+
 inline std::string names(const std::vector<std::int64_t>& targets) {
   std::string text;
   for (const std::int64_t target : targets) {
@@ -78,20 +89,25 @@ inline std::string names(const std::vector<std::int64_t>& targets) {
 }
 
 // Runs `body(target)` once on each target that this build holds and this processor runs,
-// with the dispatcher held to it, and `dispatched()` (the kernels' own report of their
-// target) must name it. Fails when that is no target, when the processor runs a target of
+// with the dispatcher held to it: `dispatched()` (the kernels' own report of their target)
+// must name it, and `targets_run` (cleared before, each kernel call or-ing in the target it
+// ran on) must hold it alone, so that every entry point the body calls is seen dispatched
+// to it. Fails when that is no target, when the processor runs a target of
 // this build that was not run, or when a target named in MODBIAS_EXPECT_SIMD_TARGETS
 // (space-separated, as CI sets it for each emulated processor) was not run, or when the SVE
 // vector length differs from MODBIAS_EXPECT_SVE_BITS. Prints the targets run.
 template <class Dispatched, class Body>
-void on_every_target(Dispatched dispatched, Body body) {
+void on_every_target(Dispatched dispatched, std::int64_t& targets_run, Body body) {
   const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
   std::int64_t run = 0;
   for (const std::int64_t target : targets) {
     SCOPED_TRACE(std::string("SIMD target ") + hwy::TargetName(target));
     hwy::SetSupportedTargetsForTest(target);
     EXPECT_STREQ(dispatched(), hwy::TargetName(target));
+    targets_run = 0;
     body(target);
+    EXPECT_EQ(targets_run, target)
+        << "the kernels called ran on " << names(targets_in(targets_run));
     hwy::SetSupportedTargetsForTest(0);
     run |= target;
   }
@@ -103,13 +119,7 @@ void on_every_target(Dispatched dispatched, Body body) {
   ::testing::Test::RecordProperty("simd_targets", names(targets));
   EXPECT_FALSE(targets.empty()) << "no SIMD target ran";
   const std::int64_t missed = processor_targets() & ~run;
-  std::vector<std::int64_t> missed_list;
-  for (int bit = 0; bit < 63; ++bit) {
-    if ((missed >> bit & 1) != 0) {
-      missed_list.push_back(std::int64_t{1} << bit);
-    }
-  }
-  EXPECT_EQ(missed, 0) << "the processor runs " << names(missed_list)
+  EXPECT_EQ(missed, 0) << "the processor runs " << names(targets_in(missed))
                        << " of this build, which did not run";
   if (const char* expected = std::getenv("MODBIAS_EXPECT_SIMD_TARGETS")) {
     std::istringstream words(expected);

@@ -3,28 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "sources/portable_rand/portable_rand.h"
 #include "tests/bulk_draws.h"
+#include "tests/golden/golden_file.h"
 #include "tests/sources/portable_rand/cycle_counts_check.h"
 
 namespace {
 
 using namespace modbias;
 
+// The C standard's example has no peer in the standard library to test against many seeds:
+// its first 2000 raw values from seed 1, as the example compiled as C gives them.
 TEST(PortableRand, MatchesTheCStandardExampleFromSeedOne) {
+  std::istringstream expected(golden_file("portable_rand_seed_1.txt"));
   portable_rand generator(1);
-  const std::array<int, 5> expected = {16838, 5758, 10113, 17515, 31051};
-  for (int value : expected) {
-    EXPECT_EQ(generator(), value);
+  int lines = 0;
+  for (int value; expected >> value; ++lines) {
+    ASSERT_EQ(generator(), value) << "raw value " << lines;
   }
+  EXPECT_EQ(lines, 2000);
 }
 
 TEST(PortableRand, StaysWithinFifteenBits) {

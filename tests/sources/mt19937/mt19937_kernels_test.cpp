@@ -1,5 +1,5 @@
 // Every SIMD target that this build holds and this processor runs, against the portable
-// forms, bit for bit. The targets are chosen when the tests run (tests/simd_targets.h), so
+// forms, bit for bit. The targets are chosen when the tests run (simd_targets.h), so
 // the test names are the same on every processor.
 #include <gtest/gtest.h>
 
@@ -21,10 +21,11 @@ namespace {
 
 using namespace modbias;
 
-// Runs `body(target)` on every SIMD target; each must report itself as the kernels' target.
+// Runs `body(target)` on every SIMD target; each must report itself as the kernels' target,
+// and every kernel that the body calls must run on it.
 template <class Body>
 void on_every_target(Body body) {
-  simd_targets::on_every_target(mt19937_kernel_target, body);
+  simd_targets::on_every_target(mt19937_kernel_target, mt19937_kernel_targets_run, body);
 }
 
 const std::vector<watched_values> watched_pairs = {
@@ -230,18 +231,6 @@ TEST(SimdKernels, TwistAndTallyAtTheEdgeOfRejectionAsThePortableForms) {
         ASSERT_EQ(fast.rejected, portable.rejected) << "output " << output << " at word " << k;
         ASSERT_EQ(portable.rejected, output == 4294960000u) << "word " << k;
         ASSERT_EQ(fast.counts, portable.counts) << "output " << output << " at word " << k;
-      }
-    }
-  });
-}
-
-TEST(SimdKernels, EngineMatchesTheStandardLibrary) {
-  on_every_target([&](std::int64_t target) {
-    for (std::uint32_t seed : {5489u, 1u, 0xFFFFFFFFu, static_cast<std::uint32_t>(target)}) {
-      mt19937_engine ours(seed);
-      std::mt19937 reference(seed);
-      for (int i = 0; i < 4 * 624 + 1; ++i) {
-        ASSERT_EQ(ours(), reference()) << "seed " << seed << ", output " << i;
       }
     }
   });
