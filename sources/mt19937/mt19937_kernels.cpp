@@ -36,8 +36,7 @@ namespace {
 // 4) libhwy would write a warning to standard error at the first dispatch and find no
 // target of this build. These kernels use no instruction of the crypto extension (a test
 // reads their disassembly), so there the targets are found here as Highway finds them,
-// NEON counted on every arm64 processor, and handed to Highway, which then detects
-// nothing itself.
+// NEON counted on every arm64 processor, and handed to Highway.
 bool choose_targets_without_aes() {
   const unsigned long capabilities = getauxval(AT_HWCAP);
   if ((capabilities & HWCAP_AES) != 0) {
@@ -53,7 +52,8 @@ bool choose_targets_without_aes() {
   if ((capabilities2 & HWCAP2_SVE2) != 0 && (capabilities2 & HWCAP2_SVEAES) != 0) {
     targets |= HWY_SVE2 | (vector_bytes == 16 ? HWY_SVE2_128 : 0);
   }
-  // Highway's one way to be handed the targets; tests hold it to one target the same way.
+  // What SupportedTargets reports from now on (the tests' hook, through which they also
+  // hold the dispatcher to one target): Highway detects nothing itself.
   hwy::SetSupportedTargetsForTest(targets);
   return true;
 }
