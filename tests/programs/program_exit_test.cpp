@@ -66,10 +66,13 @@ TEST_P(FinishReport, ExitsWithOneAndOneLineWhenTheReportOrTheCloseFailed) {
   const int status = finish_report("unibench", c.report_failure,
                                    {out, err, [&] { return c.close_failure; }});
   EXPECT_EQ(status, c.expected_status);
+  // A failure without errno reads the same with every C++ library; libc++ words
+  // std::io_errc::stream's own message otherwise.
+  const std::string reason = c.expected_reason == std::io_errc::stream
+                                 ? "iostream error" : c.expected_reason.message();
   EXPECT_EQ(err.buffer().text(),
-            c.expected_reason
-                ? "unibench: cannot write to standard output: " + c.expected_reason.message() + "\n"
-                : "");
+            c.expected_reason ? "unibench: cannot write to standard output: " + reason + "\n"
+                              : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -53,8 +53,15 @@ inline std::int64_t processor_targets() {
 #elif HWY_ARCH_ARM_A64 && defined(__linux__)
   const unsigned long capabilities = getauxval(AT_HWCAP);
   const unsigned long capabilities2 = getauxval(AT_HWCAP2);
-  // Highway's NEON target needs the AES instructions, its SVE2 target SVE's AES too.
+  // Highway's SVE2 target needs SVE's AES. Its NEON target counts where the processor
+  // has AES; before Highway 1.1 the kernels count it on every arm64 processor
+  // (mt19937_kernels.cpp), later ones have NEON_WITHOUT_AES for that.
+#ifdef HWY_NEON_WITHOUT_AES
   const bool neon = (capabilities & HWCAP_AES) != 0;
+  found |= HWY_NEON_WITHOUT_AES;
+#else
+  const bool neon = true;
+#endif
   const bool sve = (capabilities & HWCAP_SVE) != 0;
   const bool sve2 = (capabilities2 & HWCAP2_SVE2) != 0 && (capabilities2 & HWCAP2_SVEAES) != 0;
   found |= (neon ? HWY_NEON : 0) | (sve ? HWY_SVE : 0) | (sve2 ? HWY_SVE2 : 0) |
@@ -98,6 +105,9 @@ inline std::string names(const std::vector<std::int64_t>& targets) {
 // vector length differs from MODBIAS_EXPECT_SVE_BITS. Prints the targets run.
 template <class Dispatched, class Body>
 void on_every_target(Dispatched dispatched, std::int64_t& targets_run, Body body) {
+  // Given back after each run, not reset: where the kernels hand Highway its targets
+  // (mt19937_kernels.cpp), a reset would have it detect them itself.
+  const std::int64_t supported = hwy::SupportedTargets();
   const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
   std::int64_t run = 0;
   for (const std::int64_t target : targets) {
@@ -108,7 +118,7 @@ void on_every_target(Dispatched dispatched, std::int64_t& targets_run, Body body
     body(target);
     EXPECT_EQ(targets_run, target)
         << "the kernels called ran on " << names(targets_in(targets_run));
-    hwy::SetSupportedTargetsForTest(0);
+    hwy::SetSupportedTargetsForTest(supported);
     run |= target;
   }
   std::cout << "SIMD targets run: " << names(targets);
