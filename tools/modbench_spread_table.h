@@ -38,8 +38,8 @@ inline std::string modbench_spread_table(std::uint32_t seed_count, const report_
          "standard deviation of a trial's count (10^9 draws) and of the average of %d "
          "trials, beside the binomial figures of independent draws.\n\n",
          seed_count, trial_count);
-  append("| program | value | figures | mean count | spread of a trial | spread of the "
-         "average |\n|---|---|---|---:|---:|---:|\n");
+  table += "| program | value | figures | mean count | spread of a trial | spread of the "
+           "average |\n|---|---|---|---:|---:|---:|\n";
   row("modbench", low_value, "computed over the seeds", spread.trial_low.mean,
       spread.trial_low.deviation, spread.average_low.deviation);
   row("modbench", low_value, "binomial, p = 4/32768", low_binomial.mean(), low_binomial.trial(),
