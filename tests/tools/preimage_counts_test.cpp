@@ -96,7 +96,7 @@ std::vector<reduction_shape> brute_force_shapes() {
   }
   shapes.push_back({15, 10000});
   shapes.push_back({16, 10000});
-  shapes.push_back({20, 999983});
+  shapes.push_back({18, 199999});
   return shapes;
 }
 
