@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "experiment/experiment_constants.h"
@@ -243,10 +244,12 @@ std::string processor_name() {
       return colon == std::string::npos ? std::string() : line.substr(line.find_first_not_of(' ', colon + 1));
     };
     const auto is = [&line](const char* key) { return line.rfind(key, 0) == 0; };
-    if (name.empty() && is("model name")) name = value();
-    else if (vendor.empty() && is("vendor_id")) vendor = value();
-    else if (family.empty() && is("cpu family")) family = value();
-    else if (model.empty() && is("model\t")) model = value();
+    for (auto [key, field] : {std::pair{"model name", &name}, std::pair{"vendor_id", &vendor},
+                              std::pair{"cpu family", &family}, std::pair{"model\t", &model}}) {
+      if (field->empty() && is(key)) {
+        *field = value();
+      }
+    }
   }
   if (name.empty()) {
     return "a processor that does not name itself here";
