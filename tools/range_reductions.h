@@ -41,13 +41,6 @@ inline constexpr reduction every_reduction[] = {
     reduction::threshold_rejection, reduction::bitmask_rejection,
     reduction::float_multiply,      reduction::double_multiply};
 
-// Whether a reduction turns raw values into values in the same order, so that each value's
-// preimages are one stretch of raw values.
-constexpr bool keeps_order(reduction r) {
-  return r == reduction::multiply_shift || r == reduction::float_multiply ||
-         r == reduction::double_multiply;
-}
-
 template <class Raw>
 concept raw_source = requires(Raw& raw) {
   { raw() } -> std::convertible_to<std::uint64_t>;
@@ -66,9 +59,10 @@ inline T rounded_to_type(T x) {
 #endif
 }
 
-// u = x / 2^w exactly: the raw value's top bits, as many as T's significand holds (all of
-// them up to 24 bits for float, 53 for double), scaled by a power of two, so u < 1 always.
-// The naive (float)x / 2^32 rounds the top 128 outputs of a 32-bit source to u = 1.
+// u in [0, 1) from raw value x, exactly: x's top k bits over 2^k, k the raw width or the
+// significand of T if that is shorter (24 for float, 53 for double), so u = x / 2^w when x
+// fits. Nothing rounds: the naive (float)x / 2^32 rounds the top 128 outputs of a 32-bit
+// source up to u = 1.
 template <std::floating_point T>
 inline T unit_interval_value(std::uint64_t x, unsigned raw_bits) {
   constexpr unsigned significand = static_cast<unsigned>(std::numeric_limits<T>::digits);

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -127,14 +126,25 @@ TEST(ModbenchSpreadTable, EachRowShowsItsOwnFigures) {
     double mean, trial, average;
   };
   std::vector<row> rows;
+  // A row's cells between its bars, the spreads without their "±".
+  const auto number = [](std::string cell) {
+    const std::string plus_minus = "±";
+    if (cell.rfind(plus_minus, 0) == 0) {
+      cell.erase(0, plus_minus.size());
+    }
+    return std::stod(cell);
+  };
   for (std::string line; std::getline(table, line);) {
-    char program[16], figures[64];
-    row r;
-    if (std::sscanf(line.c_str(), "| %15[a-z] | %d | %63[^|]| %lf | ±%lf | ±%lf |", program,
-                    &r.value, figures, &r.mean, &r.trial, &r.average) == 6) {
-      r.program = program;
-      r.figures = figures;
-      rows.push_back(r);
+    std::vector<std::string> cells;
+    std::istringstream bars(line);
+    for (std::string cell; std::getline(bars, cell, '|');) {
+      const auto first = cell.find_first_not_of(' ');
+      const auto last = cell.find_last_not_of(' ');
+      cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+    }
+    if (cells.size() == 7 && (cells[1] == "modbench" || cells[1] == "unibench")) {
+      rows.push_back({cells[1], std::stoi(cells[2]), cells[3], number(cells[4]), number(cells[5]),
+                      number(cells[6])});
     }
   }
   ASSERT_EQ(rows.size(), 6u) << modbench_spread_table(20000, spread);
