@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
   std::printf("\n## MT19937, 32-bit outputs: 4294967296 raw values\n\n");
   print_table(thirty_two_bits, loops.empty() ? nullptr : &loops);
   std::printf("\n%s", bias_line("MT19937", thirty_two_bits).c_str());
-  std::printf("%s", bias_line("glibc's rand() (RAND_MAX 2147483647)", {31, n}).c_str());
+  std::printf("\n%s", bias_line("glibc's rand() (RAND_MAX 2147483647)", {31, n}).c_str());
   if (!loops.empty()) {
     std::printf("\nTimes: the median of %llu rounds of %llu draws each, one draw at a time "
                 "through the reduction from MT19937 outputs made beforehand in bulk, counting "
