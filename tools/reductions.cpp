@@ -263,7 +263,7 @@ void print_table(reduction_shape s, const std::vector<timed_loop>* loops) {
   std::printf("| reduction | most likely: values × preimages | least likely: values × preimages "
               "| most / least likely | 5 per 10^9 draws | 9995 per 10^9 draws | raw values "
               "rejected | bias shows after (draws) |%s\n|---|---:|---:|---:|---:|---:|---:|---:|%s\n",
-              loops ? " ns per draw |" : "", loops ? "---:|" : "");
+              loops ? " ns per draw | time against `x % 10000` |" : "", loops ? "---:|---:|" : "");
   for (std::size_t k = 0; k < std::size(every_reduction); ++k) {
     const reduction r = every_reduction[k];
     const preimage_counts counts = count_preimages(r, s);
@@ -277,7 +277,8 @@ void print_table(reduction_shape s, const std::vector<timed_loop>* loops) {
                 share_text(p.rejected_share()).c_str(),
                 shows_after ? draws_text(*shows_after).c_str() : "never");
     if (loops) {
-      std::printf(" %.2f |", median((*loops)[k].nanoseconds_per_draw));
+      const double time = median((*loops)[k].nanoseconds_per_draw);
+      std::printf(" %.2f | %.2fx |", time, time / median((*loops)[0].nanoseconds_per_draw));
     }
     std::printf("\n");
   }
