@@ -169,7 +169,8 @@ TEST(FloatingReductions, EveryFifteenBitRawValueRoundsAsIntegerArithmeticSays) {
     expect_floating_forms_round_as_integers_say(x, s);
     rounded_up += float_reference(x, s) != double_reference(x, s) ? 1 : 0;
   }
-  EXPECT_GT(rounded_up, 0) << "no 15-bit raw value exercised float's rounding";
+  // 26991, 29039 and 31087, as docs/reductions.md says.
+  EXPECT_EQ(rounded_up, 3) << "15-bit raw values whose float product rounds up to an integer";
 }
 
 // On either side of every value's first raw value (the exact n-th parts of 2^32) and of
