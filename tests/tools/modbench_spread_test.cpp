@@ -1,15 +1,18 @@
-#include "docs/modbench_spread.h"
+#include "tools/modbench_spread.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "experiment/draw_source.h"
 #include "experiment/experiment_constants.h"
 #include "sources/portable_rand/stdlib_source.h"
+#include "tools/modbench_spread_table.h"
 
 namespace {
 
@@ -105,6 +108,66 @@ TEST(ModbenchSpread, SeedsFollowOneAnotherAlongTheCycle) {
       generator();
     }
     EXPECT_EQ(generator.state() % (1u << 31), seeds[i] % (1u << 31)) << "seed " << i;
+  }
+}
+
+// Every figure of the computed rows distinct, so that a row showing another's figure is seen.
+TEST(ModbenchSpreadTable, EachRowShowsItsOwnFigures) {
+  report_spread spread;
+  spread.trial_low = {121000.5, 301.25};
+  spread.trial_high = {91000.5, 194.75};
+  spread.average_low = {121000.25, 27.5};
+  spread.average_high = {91000.25, 17.25};
+  std::istringstream table(modbench_spread_table(20000, spread));
+  struct row {
+    std::string program;
+    int value;
+    std::string figures;
+    double mean, trial, average;
+  };
+  std::vector<row> rows;
+  // A row's cells between its bars, the spreads without their "±".
+  const auto number = [](std::string cell) {
+    const std::string plus_minus = "±";
+    if (cell.rfind(plus_minus, 0) == 0) {
+      cell.erase(0, plus_minus.size());
+    }
+    return std::stod(cell);
+  };
+  for (std::string line; std::getline(table, line);) {
+    std::vector<std::string> cells;
+    std::istringstream bars(line);
+    for (std::string cell; std::getline(bars, cell, '|');) {
+      const auto first = cell.find_first_not_of(' ');
+      const auto last = cell.find_last_not_of(' ');
+      cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+    }
+    if (cells.size() == 7 && (cells[1] == "modbench" || cells[1] == "unibench")) {
+      rows.push_back({cells[1], std::stoi(cells[2]), cells[3], number(cells[4]), number(cells[5]),
+                      number(cells[6])});
+    }
+  }
+  ASSERT_EQ(rows.size(), 6u) << modbench_spread_table(20000, spread);
+  const auto expect_row = [](const row& got, const char* program, int value, double mean,
+                             double trial, double average) {
+    SCOPED_TRACE(testing::Message() << program << ' ' << value << ' ' << got.figures);
+    EXPECT_EQ(got.program, program);
+    EXPECT_EQ(got.value, value);
+    EXPECT_NEAR(got.mean, mean, 0.051);
+    EXPECT_NEAR(got.trial, trial, 0.051);
+    EXPECT_NEAR(got.average, average, 0.051);
+  };
+  // Independent draws: sqrt(10^9 p (1 - p)), and that over sqrt(10) for the average.
+  const auto binomial = [](double p) { return std::sqrt(1e9 * p * (1 - p)); };
+  expect_row(rows[0], "modbench", 5, 121000.5, 301.25, 27.5);
+  expect_row(rows[1], "modbench", 5, 1e9 * 4 / 32768, binomial(4.0 / 32768),
+             binomial(4.0 / 32768) / std::sqrt(10.0));
+  expect_row(rows[2], "modbench", 9995, 91000.5, 194.75, 17.25);
+  expect_row(rows[3], "modbench", 9995, 1e9 * 3 / 32768, binomial(3.0 / 32768),
+             binomial(3.0 / 32768) / std::sqrt(10.0));
+  for (std::size_t k : {4u, 5u}) {
+    expect_row(rows[k], "unibench", k == 4 ? 5 : 9995, 1e5, binomial(1e-4),
+               binomial(1e-4) / std::sqrt(10.0));
   }
 }
 

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "tools/preimage_counts.h"
+
+// What a reduction's preimage counts say to a reader: how unequal the values are, how
+// often a watched value comes up, what is thrown away, and how long a run must be before
+// the inequality stands out of chance.
+namespace modbias {
+
+struct bias_profile {
+  std::uint64_t most = 0;            // preimages of the most likely values
+  std::uint32_t values_with_most = 0;
+  std::uint64_t fewest = 0;          // preimages of the least likely values
+  std::uint32_t values_with_fewest = 0;
+  std::uint64_t accepted = 0;        // raw values that give a value
+  std::uint64_t rejected = 0;
+
+  // The most likely value's probability over the least likely one's; 1 is no bias.
+  double likelihood_ratio() const {
+    return static_cast<double>(most) / static_cast<double>(fewest);
+  }
+  // The share of raw values thrown away, each costing another raw value.
+  double rejected_share() const {
+    return static_cast<double>(rejected) / static_cast<double>(accepted + rejected);
+  }
+};
+
+inline bias_profile profile_of(const preimage_counts& counts) {
+  bias_profile p;
+  const auto [fewest, most] = std::minmax_element(counts.per_value.begin(), counts.per_value.end());
+  p.most = *most;
+  p.fewest = *fewest;
+  for (const std::uint64_t c : counts.per_value) {
+    p.values_with_most += c == p.most ? 1 : 0;
+    p.values_with_fewest += c == p.fewest ? 1 : 0;
+    p.accepted += c;
+  }
+  p.rejected = counts.rejected;
+  return p;
+}
+
+// How often value v comes up in `draws` draws, on average.
+inline double expected_count(const preimage_counts& counts, std::uint32_t v, double draws) {
+  std::uint64_t accepted = 0;
+  for (const std::uint64_t c : counts.per_value) {
+    accepted += c;
+  }
+  return draws * static_cast<double>(counts.per_value[v]) / static_cast<double>(accepted);
+}
+
+// The number of draws at which a most likely and a least likely value are expected to
+// differ by five standard deviations of their difference; none for an unbiased reduction.
+// Per draw the difference of their counts moves by +1 with probability p, by -1 with q:
+// mean p - q, variance p + q - (p - q)^2, so after N draws the mean is N (p - q) and the
+// deviation sqrt(N (p + q - (p - q)^2)); they meet five deviations apart at
+// N = 25 (p + q - (p - q)^2) / (p - q)^2.
+inline std::optional<double> draws_until_bias_shows(const bias_profile& profile) {
+  if (profile.most == profile.fewest) {
+    return std::nullopt;
+  }
+  const double accepted = static_cast<double>(profile.accepted);
+  const double p = static_cast<double>(profile.most) / accepted;
+  const double q = static_cast<double>(profile.fewest) / accepted;
+  return 25.0 * (p + q - (p - q) * (p - q)) / ((p - q) * (p - q));
+}
+
+}  // namespace modbias
