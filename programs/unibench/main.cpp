@@ -4,10 +4,12 @@
 #include "programs/unibench/unibench_program.h"
 
 #if defined(__ELF__)
+#include <cxxabi.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <new>
+#include <typeinfo>
 
 namespace {
 
@@ -19,16 +21,11 @@ namespace {
 std::terminate_handler handler_before_main = nullptr;
 
 [[noreturn]] void terminate_before_main() {
-  bool out_of_memory = true;
-  if (const std::exception_ptr thrown = std::current_exception()) {
-    try {
-      std::rethrow_exception(thrown);
-    } catch (const std::bad_alloc&) {
-    } catch (...) {
-      out_of_memory = false;
-    }
-  }
-  if (out_of_memory) {
+  // The exception's type is read, not rethrown: rethrowing unwinds, and an unwinder short
+  // of memory may fail in turn (libunwind under libc++ does).
+  const std::type_info* thrown = abi::__cxa_current_exception_type();
+  if (thrown == nullptr || *thrown == typeid(std::bad_alloc) ||
+      *thrown == typeid(std::bad_array_new_length)) {
     // No stream yet: the line goes straight to the descriptor, in one write.
     const modbias::failure_line line("unibench", "out of memory");
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.text().data(),
