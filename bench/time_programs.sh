@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the whole programs of several builds ("sides"), interleaved run by run so that a
 # drift in the machine's load touches every side alike, and prints a Markdown table of
-# medians (min-max) with each side's ratio against the first side.
+# medians (min-max) with each side's ratio against the first side and the SIMD target
+# each side's kernels dispatched to.
 set -euo pipefail
 
 usage() {
@@ -10,9 +11,10 @@ Usage: bench/time_programs.sh [options] SIDE...
 
 A SIDE is a build: words joined by ',', e.g. release, avx2, clang,sse4, rev=v1.0,portable.
   release        the release build, Highway's targets dispatched at run time (the default)
-  avx2 | sse4 | ssse3
-                 the release build with Highway's wider targets left out at compile time,
-                 as on a processor of that class (HWY_DISABLED_TARGETS)
+  avx2 | sse4 | ssse3 | sse2
+                 the release build with every Highway target above that one left out at
+                 compile time, as on a processor of that class (HWY_DISABLED_TARGETS);
+                 sse2 needs a Highway with an SSE2 target (Debian 13's 1.2.0, not 1.0.3)
   portable       no SIMD kernels (MODBIAS_SIMD=OFF)
   one-draw       bench/one_draw_program.cpp: each program's draws made one at a time
   native         -march=native (with portable: Highway 1.0.3 refuses a native baseline)
@@ -54,32 +56,33 @@ need cmake "install cmake"
 runner=()
 [[ -n "$cpu" ]] && { need taskset "install util-linux, or drop --cpu"; runner=(taskset -c "$cpu"); }
 
-# Highway 1.0.3's target bits: AVX3_DL 1<<7, AVX3 1<<8, AVX2 1<<9, SSE4 1<<11, SSSE3 1<<12.
-declare -A disabled=([avx2]=$((128 + 256)) [sse4]=$((128 + 256 + 512))
-                     [ssse3]=$((128 + 256 + 512 + 2048)))
-declare -A dir_of label_of prefix_of times
+# Highway numbers its targets best first, one bit each: the targets above HWY_X are the
+# bits below HWY_X's, HWY_X-1, whatever targets a Highway version has.
+declare -A dir_of label_of prefix_of target_of times
 
 # Sets dir_of, label_of and prefix_of for side $1 and, unless --skip-build, builds it.
 prepare_side() {
   local side="$1" word source="$repo" toolchain="$repo/cmake/x86_64-linux-gnu-gcc.cmake"
   local dir="$repo/build/timing/${1//[^A-Za-z0-9.+,_-]/_}" cxx_flags="" args=() label=""
-  local targets=(modbench unibench) prefix="" benchmarks=OFF
+  local targets=(modbench unibench) prefix="" benchmarks=OFF compiler=g++ class=""
   local -a words
   IFS=, read -ra words <<<"$side"
   for word in "${words[@]}"; do
     case "$word" in
       release) label+=", release, run-time dispatch" ;;
-      avx2|sse4|ssse3) cxx_flags+=" -DHWY_DISABLED_TARGETS=${disabled[$word]}"
-                       label+=", targets above ${word^^} left out (HWY_DISABLED_TARGETS=${disabled[$word]})" ;;
+      avx2|sse4|ssse3|sse2) class="${word^^}"
+                       cxx_flags+=" -DHWY_DISABLED_TARGETS=HWY_$class-1"
+                       label+=", targets above $class left out (HWY_DISABLED_TARGETS=HWY_$class-1)" ;;
       portable) args+=(-DMODBIAS_SIMD=OFF); label+=", portable (MODBIAS_SIMD=OFF)" ;;
       native) cxx_flags+=" -march=native"; label+=", -march=native" ;;
       one-draw) benchmarks=ON prefix="one_draw_" targets=(one_draw_modbench one_draw_unibench)
                 args+=(-DCMAKE_REQUIRE_FIND_PACKAGE_benchmark=ON)
                 label+=", one draw at a time (bench/one_draw_program.cpp)" ;;
       clang) need clang++ "install clang for the side $side"; label+=", clang"
-             toolchain="$repo/cmake/x86_64-linux-gnu-clang.cmake" ;;
+             toolchain="$repo/cmake/x86_64-linux-gnu-clang.cmake" compiler=clang++ ;;
       cxx=*) need "${word#cxx=}" "no such compiler for the side $side"
-             toolchain="" args+=(-DCMAKE_CXX_COMPILER="${word#cxx=}"); label+=", ${word#cxx=}" ;;
+             compiler="${word#cxx=}"
+             toolchain="" args+=(-DCMAKE_CXX_COMPILER="$compiler"); label+=", $compiler" ;;
       rev=*) need git "install git for the side $side"
              local commit
              commit=$(git -C "$repo" rev-parse --verify -q "${word#rev=}^{commit}") ||
@@ -96,13 +99,27 @@ prepare_side() {
   if [[ "$cxx_flags" == *-march=native* && ",$side," != *,portable,* ]]; then
     die "the side $side: -march=native builds only without Highway here; add ,portable"
   fi
+  if [[ "$class" == SSE2 ]] &&
+     ! "$compiler" -E -dM -x c++ -include hwy/detect_targets.h /dev/null 2>/dev/null |
+       grep -q '^#define HWY_SSE2 '; then
+    die "the side $side: this Highway has no SSE2 target (1.0.3 has none, 1.2.0 has)"
+  fi
   dir_of[$side]="$dir" prefix_of[$side]="$prefix" label_of[$side]="${label#, }"
-  ((skip_build)) && return
-  echo "== building $side in $dir" >&2
-  cmake -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DMODBIAS_BUILD_BENCHMARKS="$benchmarks" ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} \
-    -DCMAKE_CXX_FLAGS="${cxx_flags# }" "${args[@]}" >&2
-  cmake --build "$dir" -j "$jobs" --target "${targets[@]}" >&2
+  target_of[$side]=""
+  if ((!skip_build)); then
+    echo "== building $side in $dir" >&2
+    # kernel_target, added to the build of any revision, prints the kernels' target.
+    cmake -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+      -DMODBIAS_BUILD_BENCHMARKS="$benchmarks" ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} \
+      -DCMAKE_PROJECT_modulo_bias_benches_INCLUDE="$repo/bench/kernel_target.cmake" \
+      -DCMAKE_CXX_FLAGS="${cxx_flags# }" "${args[@]}" >&2
+    [[ -d "$dir/CMakeFiles/kernel_target.dir" ]] && targets+=(kernel_target)
+    cmake --build "$dir" -j "$jobs" --target "${targets[@]}" >&2
+  fi
+  [[ -x "$dir/kernel_target" ]] && target_of[$side]=$("${runner[@]}" "$dir/kernel_target")
+  if [[ -n "$class" && "${target_of[$side]}" != "$class" ]]; then
+    die "the side $side ran its kernels on ${target_of[$side]:-an unknown target}, not $class"
+  fi
 }
 
 # The program $1 of side $2.
@@ -134,11 +151,11 @@ stats() {
     m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
     printf "%.6f %.6f %.6f\n", m, v[1], v[NR] }'
 }
-header="| side | build |" rule="|---|---|"
+header="| side | build | SIMD target |" rule="|---|---|---|"
 for p in "${programs[@]}"; do header+=" $p median (min-max), s | vs ${sides[0]} |"; rule+="---:|---:|"; done
 echo "$header"; echo "$rule"
 for side in "${sides[@]}"; do
-  row="| $side | ${label_of[$side]} |"
+  row="| $side | ${label_of[$side]} | ${target_of[$side]:-not known} |"
   for p in "${programs[@]}"; do
     read -r m lo hi <<<"$(stats "$p.$side")"
     read -r first _ <<<"$(stats "$p.${sides[0]}")"

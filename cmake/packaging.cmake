@@ -48,9 +48,12 @@ if(WIN32)
 endif()
 
 # Debian wants the licence as the package's copyright file, and a native package's
-# changelog in Debian's form, compressed. The changes themselves are in CHANGELOG.md.
+# changelog in Debian's form, compressed. The changes themselves are in CHANGELOG.md. Both
+# go into the package alone (component debian_package, out of a plain cmake --install), so
+# that a plain install's uninstall leaves no empty doc folder behind.
 set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir} RENAME copyright)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir} RENAME copyright
+  COMPONENT debian_package EXCLUDE_FROM_ALL)
 find_program(GZIP_EXECUTABLE gzip)
 if(GZIP_EXECUTABLE)
   # Dated when configured (or at SOURCE_DATE_EPOCH, which string(TIMESTAMP) honours).
@@ -62,8 +65,13 @@ if(GZIP_EXECUTABLE)
     " -- ${MODBIAS_PACKAGE_MAINTAINER}  ${changelog_date}\n")
   execute_process(COMMAND ${GZIP_EXECUTABLE} -9 -n -f ${debian_changelog}
                   COMMAND_ERROR_IS_FATAL ANY)
-  install(FILES ${debian_changelog}.gz DESTINATION ${doc_dir})
+  install(FILES ${debian_changelog}.gz DESTINATION ${doc_dir}
+    COMPONENT debian_package EXCLUDE_FROM_ALL)
 endif()
+# One package of what a plain install installs and of the package's own files.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+  "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+  "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian_package;/")
 
 set(CPACK_PACKAGE_NAME ${package_name})
 set(CPACK_PACKAGE_VENDOR "modulo-bias-benches maintainers")

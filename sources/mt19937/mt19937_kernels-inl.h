@@ -22,6 +22,17 @@
 #include "sources/mt19937/mt19937_kernels.h"
 #include "sources/mt19937/remainder_match.h"
 
+// The loop's form is chosen per family of targets, each a stretch of Highway's order of
+// targets (best first: a smaller bit is a better target), so that a target a later
+// Highway adds falls into its family by itself:
+// - AVX-512: AVX3 and every x86 target above it (AVX3_DL, AVX3_ZEN4, AVX3_SPR, ...);
+// - without SSE4: the x86 targets below SSE4 (SSSE3, SSE2) and, on every architecture,
+//   the emulated ones (EMU128, SCALAR), the last in the order.
+// Macros, re-evaluated for each target, since the AVX-512 permutation is an #if.
+#define MODBIAS_EMULATED_TARGET (HWY_TARGET >= HWY_EMU128)
+#define MODBIAS_AVX512_FAMILY (HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3)
+#define MODBIAS_WITHOUT_SSE4 ((HWY_ARCH_X86 && HWY_TARGET > HWY_SSE4) || MODBIAS_EMULATED_TARGET)
+
 HWY_BEFORE_NAMESPACE();
 namespace modbias::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
@@ -72,7 +83,7 @@ HWY_INLINE vector twist_at(tag d, std::uint32_t* HWY_RESTRICT at, const std::uin
   // y's low bit is next's: the matrix is selected by a test of that bit (a product with
   // the bit is no faster; see docs/performance.md).
   const auto matrix = hn::Set(d, mt19937_core::twist_matrix);
-#if HWY_TARGET == HWY_AVX3
+#if MODBIAS_AVX512_FAMILY
   // One permutation instead of a test into a mask and a masked move: vpermd reads only
   // the low four bits of each index, so next's low bit picks an odd lane of the table,
   // which holds the matrix, or an even one, which holds zero.
@@ -192,26 +203,26 @@ void tally_tempered_words_kernel(const std::uint32_t* HWY_RESTRICT words, std::s
   *result = tally;
 }
 
-// Two choices for targets without SSE4's instructions. SSSE3 processors have no POPCNT,
-// where CountTrue of each mask would be a library call, and the one-lane loop of the
-// scalar target is vectorized by the compiler, where 64-bit counts cost four instructions
-// and a 32-bit lane count one. So there the hits are counted in lanes, summed once a
-// regeneration. And neither has an unsigned 32-bit max (SSE4.1), so the rejection check is
-// a signed comparison of the outputs biased by 2^31, collected by Or. On the other targets
-// counting in lanes is slower (docs/performance.md).
-constexpr bool without_sse4 = HWY_TARGET == HWY_SSSE3 || HWY_TARGET == HWY_SCALAR;
+// Two choices for targets without SSE4's instructions. SSSE3 and SSE2 processors have no
+// POPCNT, where CountTrue of each mask would be a library call, and the plain loop of the
+// emulated targets is vectorized by the compiler, where 64-bit counts cost four
+// instructions and a 32-bit lane count one. So there the hits are counted in lanes, summed
+// once a regeneration. And none has an unsigned 32-bit max (SSE4.1), so the rejection
+// check is a signed comparison of the outputs biased by 2^31, collected by Or. On the
+// other targets counting in lanes is slower (docs/performance.md).
+constexpr bool without_sse4 = MODBIAS_WITHOUT_SSE4;
 constexpr bool hits_counted_in_lanes = without_sse4;
 constexpr bool rejection_by_signed_comparison = without_sse4;
 
-// Whether the hot loop staggers its steps (see below). Not on the one-lane targets, whose
+// Whether the hot loop staggers its steps (see below). Not on the emulated targets, whose
 // plain loop the compiler vectorizes itself.
-constexpr bool steps_staggered = HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128;
+constexpr bool steps_staggered = !MODBIAS_EMULATED_TARGET;
 
 // How many vectors back the tempering takes its twisted words and the multiplication its
 // outputs. On AVX-512, 3: AMD's Zen 5 runs its integer operations at two cycles of
 // latency, so a step there has to lag its input by more than the two or three vectors
 // its chain takes, or its operations wait in the scheduler and starve the pipes.
-constexpr std::size_t stagger_lag = HWY_TARGET == HWY_AVX3 ? 3 : 1;
+constexpr std::size_t stagger_lag = MODBIAS_AVX512_FAMILY ? 3 : 1;
 
 // The one of three variables in `slot`: lines of vectors as separate variables, since
 // SVE's vectors may be neither array elements nor class members.

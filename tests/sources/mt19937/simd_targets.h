@@ -50,6 +50,9 @@ inline std::int64_t processor_targets() {
                     __builtin_cpu_supports("avx512vl");
   found |= (ssse3 ? HWY_SSSE3 : 0) | (sse4 ? HWY_SSE4 : 0) | (avx2 ? HWY_AVX2 : 0) |
            (avx3 ? HWY_AVX3 : 0);
+#ifdef HWY_SSE2  // after Highway 1.0.3: SSE2 in place of SCALAR
+  found |= __builtin_cpu_supports("sse2") ? HWY_SSE2 : 0;
+#endif
 #elif HWY_ARCH_ARM_A64 && defined(__linux__)
   const unsigned long capabilities = getauxval(AT_HWCAP);
   const unsigned long capabilities2 = getauxval(AT_HWCAP2);
