@@ -80,6 +80,10 @@ HWY_INLINE vector twist_at(tag d, std::uint32_t* HWY_RESTRICT at, const std::uin
   const auto odd_lanes = hn::TestBit(hn::Iota(d, 0), hn::Set(d, 1u));
   const vector matrix_if_odd{
       _mm512_permutexvar_epi32(next.raw, hn::IfThenElseZero(odd_lanes, matrix).raw)};
+#elif HWY_TARGET == HWY_AVX2 && defined(EXPERIMENT_PERMILPS)
+  const auto odd_lanes = hn::TestBit(hn::Iota(d, 0), hn::Set(d, 1u));
+  const auto table = _mm256_castsi256_ps(hn::IfThenElseZero(odd_lanes, matrix).raw);
+  const vector matrix_if_odd{_mm256_castps_si256(_mm256_permutevar_ps(table, next.raw))};
 #else
   const auto matrix_if_odd = hn::IfThenElseZero(hn::TestBit(next, hn::Set(d, 1u)), matrix);
 #endif
@@ -107,9 +111,12 @@ HWY_INLINE void twist_pass(std::uint32_t* HWY_RESTRICT words, Fresh&& fresh) {
   const tag d;
   const std::size_t lanes = hn::Lanes(d);
   const std::size_t group_words = Group * lanes;
-  // Groups must not straddle word 227 nor run past word 623.
-  HWY_DASSERT((unwrapped_words + lanes - 1) / lanes % Group == 0 &&
-              state_size / lanes % Group == 0);
+  // The vectors that read old words far on; the group holding the last of them and the
+  // first that reads new words, when they share one, chooses per vector.
+  const std::size_t unwrapped_vectors = (unwrapped_words + lanes - 1) / lanes;
+  const std::size_t straddling_group = unwrapped_vectors / Group * group_words;
+  // Groups tile the 624 words, and the first group reads old words only.
+  HWY_DASSERT(state_size / lanes % Group == 0 && unwrapped_vectors >= Group);
   const vector first = twist_at(d, words, words + shift_size);
   hn::StoreU(first, d, words + state_size);
   for_each_slot<Group>([&](auto slot) {
@@ -121,11 +128,19 @@ HWY_INLINE void twist_pass(std::uint32_t* HWY_RESTRICT words, Fresh&& fresh) {
     }
   });
   std::size_t k = group_words;
-  for (; k < unwrapped_words; k += group_words) {
+  for (; k < straddling_group; k += group_words) {
     for_each_slot<Group>([&](auto slot) {
       std::uint32_t* at = words + k + slot * lanes;
       fresh(twist_at(d, at, at + shift_size), slot);
     });
+  }
+  if (unwrapped_vectors % Group != 0) {
+    for_each_slot<Group>([&](auto slot) {
+      std::uint32_t* at = words + k + slot * lanes;
+      const bool unwrapped = k + slot * lanes < unwrapped_words;
+      fresh(twist_at(d, at, unwrapped ? at + shift_size : at - unwrapped_words), slot);
+    });
+    k += group_words;
   }
   for (; k < state_size; k += group_words) {
     for_each_slot<Group>([&](auto slot) {
@@ -212,7 +227,11 @@ constexpr bool steps_staggered = HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_E
 // outputs. On AVX-512, 3: AMD's Zen 5 runs its integer operations at two cycles of
 // latency, so a step there has to lag its input by more than the two or three vectors
 // its chain takes, or its operations wait in the scheduler and starve the pipes.
+#ifndef EXPERIMENT_LAG
 constexpr std::size_t stagger_lag = HWY_TARGET == HWY_AVX3 ? 3 : 1;
+#else
+constexpr std::size_t stagger_lag = HWY_TARGET == HWY_AVX3 ? 3 : HWY_TARGET == HWY_AVX2 ? EXPERIMENT_LAG : HWY_TARGET == HWY_SSE4 ? EXPERIMENT_LAG_SSE4 : HWY_TARGET == HWY_SSSE3 ? EXPERIMENT_LAG_SSSE3 : 1;
+#endif
 
 // The one of three variables in `slot`: lines of vectors as separate variables, since
 // SVE's vectors may be neither array elements nor class members.
