@@ -78,9 +78,11 @@ struct mark {
 void count_hits_before(std::uint32_t start, std::uint32_t columns, const raw_values_of& low,
                        const raw_values_of& high, const std::vector<mark*>& marks) {
   // How many hits of each watched value each lap holds; a raw value past the last is
-  // counted in the extra lap at raw_period, which no mark reads.
-  std::vector<std::uint32_t> low_laps(raw_period + 1);
-  std::vector<std::uint32_t> high_laps(raw_period + 1);
+  // counted in the extra lap at raw_period, which no mark reads. 16 bits suffice: a lap's
+  // 2^16 draws hold raw values of both parities (a test checks it), and a watched value's
+  // raw values have one parity.
+  std::vector<std::uint16_t> low_laps(raw_period + 1);
+  std::vector<std::uint16_t> high_laps(raw_period + 1);
   std::array<std::uint16_t, 4> low_masks{};
   std::array<std::uint16_t, 4> high_masks{};
   std::array<std::uint16_t, 4> low_extras{};
@@ -99,7 +101,7 @@ void count_hits_before(std::uint32_t start, std::uint32_t columns, const raw_val
   // the multiplications overlap.
   constexpr std::size_t chains = 8;
   constexpr lcg_jump chain_jump = lcg_jump_of(chains);
-  constexpr std::size_t chunk_size = 4096;
+  constexpr std::size_t chunk_size = 1024;
   std::array<std::uint32_t, chains> next_states;
   std::uint32_t chain_start = start;
   for (std::uint32_t& next : next_states) {

@@ -244,3 +244,25 @@ TEST(StdlibSource, BulkCallsInARowContinueTheSingleDrawSequence) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bulk count keeps a lap's hits of one watched value in 16 bits, which holds as long
+// as no 2^16 draws in a row have raw values of one parity. The parity is bit 16 of the
+// state, which bits 0..16 decide, with the period 2^17: a period and a half from any start
+// holds every stretch of 2^16 draws.
+TEST(LcgCycleCounts, EveryLapOfDrawsHoldsBothParities) {
+  portable_rand generator(0);
+  int previous = -1;
+  std::uint32_t run = 0;
+  std::uint32_t longest = 0;
+  for (std::uint32_t step = 0; step < (1u << 17) + (1u << 16); ++step) {
+    const int parity = generator() & 1;
+    run = parity == previous ? run + 1 : 1;
+    previous = parity;
+    longest = std::max(longest, run);
+  }
+  EXPECT_LT(longest, 1u << 16);
+}
+
+}  // namespace
