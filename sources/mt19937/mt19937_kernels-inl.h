@@ -22,6 +22,12 @@
 #include "sources/mt19937/mt19937_kernels.h"
 #include "sources/mt19937/remainder_match.h"
 
+// Highway's x86 targets from AVX2 up to, not including, AVX-512 (a lower bit is a wider
+// target), which share the 256-bit forms below.
+#ifndef MODBIAS_X86_AVX2_FAMILY
+#define MODBIAS_X86_AVX2_FAMILY (HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2 && HWY_TARGET > HWY_AVX3)
+#endif
+
 HWY_BEFORE_NAMESPACE();
 namespace modbias::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
@@ -80,7 +86,9 @@ HWY_INLINE vector twist_at(tag d, std::uint32_t* HWY_RESTRICT at, const std::uin
   const auto odd_lanes = hn::TestBit(hn::Iota(d, 0), hn::Set(d, 1u));
   const vector matrix_if_odd{
       _mm512_permutexvar_epi32(next.raw, hn::IfThenElseZero(odd_lanes, matrix).raw)};
-#elif HWY_TARGET == HWY_AVX2 && defined(EXPERIMENT_PERMILPS)
+#elif MODBIAS_X86_AVX2_FAMILY
+  // The same with vpermilps, whose variable control reads the low two bits of each lane
+  // (within its 128-bit half): one instruction instead of three.
   const auto odd_lanes = hn::TestBit(hn::Iota(d, 0), hn::Set(d, 1u));
   const auto table = _mm256_castsi256_ps(hn::IfThenElseZero(odd_lanes, matrix).raw);
   const vector matrix_if_odd{_mm256_castps_si256(_mm256_permutevar_ps(table, next.raw))};
@@ -227,11 +235,9 @@ constexpr bool steps_staggered = HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_E
 // outputs. On AVX-512, 3: AMD's Zen 5 runs its integer operations at two cycles of
 // latency, so a step there has to lag its input by more than the two or three vectors
 // its chain takes, or its operations wait in the scheduler and starve the pipes.
-#ifndef EXPERIMENT_LAG
-constexpr std::size_t stagger_lag = HWY_TARGET == HWY_AVX3 ? 3 : 1;
-#else
-constexpr std::size_t stagger_lag = HWY_TARGET == HWY_AVX3 ? 3 : HWY_TARGET == HWY_AVX2 ? EXPERIMENT_LAG : HWY_TARGET == HWY_SSE4 ? EXPERIMENT_LAG_SSE4 : HWY_TARGET == HWY_SSSE3 ? EXPERIMENT_LAG_SSSE3 : 1;
-#endif
+// On AVX2, 2: on Zen 4 its loop ran fastest at a lag of 2 (docs/performance.md); SSE4 and
+// SSSE3 measured no better at 2 or 3 than at 1.
+constexpr std::size_t stagger_lag = HWY_TARGET == HWY_AVX3 ? 3 : MODBIAS_X86_AVX2_FAMILY ? 2 : 1;
 
 // The one of three variables in `slot`: lines of vectors as separate variables, since
 // SVE's vectors may be neither array elements nor class members.
