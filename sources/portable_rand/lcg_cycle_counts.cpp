@@ -77,12 +77,7 @@ struct mark {
 // `columns` is below 2^16. `marks` is sorted by column.
 void count_hits_before(std::uint32_t start, std::uint32_t columns, const raw_values_of& low,
                        const raw_values_of& high, const std::vector<mark*>& marks) {
-  // How many hits of each watched value each lap holds; a raw value past the last is
-  // counted in the extra lap at raw_period, which no mark reads. 16 bits suffice: a lap's
-  // 2^16 draws hold raw values of both parities (a test checks it), and a watched value's
-  // raw values have one parity.
-  std::vector<std::uint16_t> low_laps(raw_period + 1);
-  std::vector<std::uint16_t> high_laps(raw_period + 1);
+  // The raw values past the last of each watched value (masked to 0) go to extra laps.
   std::array<std::uint16_t, 4> low_masks{};
   std::array<std::uint16_t, 4> high_masks{};
   std::array<std::uint16_t, 4> low_extras{};
@@ -90,8 +85,8 @@ void count_hits_before(std::uint32_t start, std::uint32_t columns, const raw_val
   for (std::uint16_t r = 0; r < 4; ++r) {
     low_masks[r] = r < low.size ? raw_mask : 0;
     high_masks[r] = r < high.size ? raw_mask : 0;
-    low_extras[r] = r < low.size ? 0 : raw_period;
-    high_extras[r] = r < high.size ? 0 : raw_period;
+    low_extras[r] = r < low.size ? 0 : 0xFFFF;
+    high_extras[r] = r < high.size ? 0 : 0xFFFF;
   }
   auto next_mark = marks.begin();
   const auto low_to_high = static_cast<std::uint16_t>(high.first - low.first);
@@ -102,6 +97,13 @@ void count_hits_before(std::uint32_t start, std::uint32_t columns, const raw_val
   constexpr std::size_t chains = 8;
   constexpr lcg_jump chain_jump = lcg_jump_of(chains);
   constexpr std::size_t chunk_size = 1024;
+  // How many hits of each watched value each lap holds. 16 bits suffice: a lap's 2^16
+  // draws hold raw values of both parities (a test checks it), and a watched value's raw
+  // values have one parity. A raw value past the last is counted in an extra lap at
+  // raw_period + column % chunk_size, which no mark reads: one per column, or its
+  // increments would wait on each other.
+  std::vector<std::uint16_t> low_laps(raw_period + chunk_size);
+  std::vector<std::uint16_t> high_laps(raw_period + chunk_size);
   std::array<std::uint32_t, chains> next_states;
   std::uint32_t chain_start = start;
   for (std::uint32_t& next : next_states) {
@@ -134,8 +136,9 @@ void count_hits_before(std::uint32_t start, std::uint32_t columns, const raw_val
           product(static_cast<std::uint16_t>(low.first - raw_values[t]), inverse);
       auto high_lap = static_cast<std::uint16_t>(low_lap + product(low_to_high, inverse));
       for (std::size_t r = 0; r < 4; ++r) {
-        low_hit_laps[r][t] = (low_lap & low_masks[r]) | low_extras[r];
-        high_hit_laps[r][t] = (high_lap & high_masks[r]) | high_extras[r];
+        const auto extra_lap = static_cast<std::uint16_t>(raw_period + t);
+        low_hit_laps[r][t] = (low_lap & low_masks[r]) | (extra_lap & low_extras[r]);
+        high_hit_laps[r][t] = (high_lap & high_masks[r]) | (extra_lap & high_extras[r]);
         low_lap = static_cast<std::uint16_t>(low_lap + range_laps);
         high_lap = static_cast<std::uint16_t>(high_lap + range_laps);
       }
