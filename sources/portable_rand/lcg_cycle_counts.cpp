@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 #include "experiment/experiment_constants.h"
@@ -77,17 +78,6 @@ struct mark {
 // `columns` is below 2^16. `marks` is sorted by column.
 void count_hits_before(std::uint32_t start, std::uint32_t columns, const raw_values_of& low,
                        const raw_values_of& high, const std::vector<mark*>& marks) {
-  // The raw values past the last of each watched value (masked to 0) go to extra laps.
-  std::array<std::uint16_t, 4> low_masks{};
-  std::array<std::uint16_t, 4> high_masks{};
-  std::array<std::uint16_t, 4> low_extras{};
-  std::array<std::uint16_t, 4> high_extras{};
-  for (std::uint16_t r = 0; r < 4; ++r) {
-    low_masks[r] = r < low.size ? raw_mask : 0;
-    high_masks[r] = r < high.size ? raw_mask : 0;
-    low_extras[r] = r < low.size ? 0 : 0xFFFF;
-    high_extras[r] = r < high.size ? 0 : 0xFFFF;
-  }
   auto next_mark = marks.begin();
   const auto low_to_high = static_cast<std::uint16_t>(high.first - low.first);
 
@@ -99,11 +89,9 @@ void count_hits_before(std::uint32_t start, std::uint32_t columns, const raw_val
   constexpr std::size_t chunk_size = 1024;
   // How many hits of each watched value each lap holds. 16 bits suffice: a lap's 2^16
   // draws hold raw values of both parities (a test checks it), and a watched value's raw
-  // values have one parity. A raw value past the last is counted in an extra lap at
-  // raw_period + column % chunk_size, which no mark reads: one per column, or its
-  // increments would wait on each other.
-  std::vector<std::uint16_t> low_laps(raw_period + chunk_size);
-  std::vector<std::uint16_t> high_laps(raw_period + chunk_size);
+  // values have one parity.
+  std::vector<std::uint16_t> low_laps(raw_period);
+  std::vector<std::uint16_t> high_laps(raw_period);
   std::array<std::uint32_t, chains> next_states;
   std::uint32_t chain_start = start;
   for (std::uint32_t& next : next_states) {
@@ -114,6 +102,27 @@ void count_hits_before(std::uint32_t start, std::uint32_t columns, const raw_val
   std::array<std::uint16_t, chunk_size> raw_values;
   std::array<std::array<std::uint16_t, chunk_size>, 4> low_hit_laps;
   std::array<std::array<std::uint16_t, chunk_size>, 4> high_hit_laps;
+  // The hits of the chunk's columns [from, to) into the histograms, for as many raw
+  // values as each watched value has (3 or 4, fixed in each loop).
+  const auto insert = [&](std::uint32_t from, std::uint32_t to) {
+    const auto insert_with = [&](auto low_size, auto high_size) {
+      for (std::uint32_t t = from; t < to; ++t) {
+        for (std::size_t r = 0; r < low_size; ++r) {
+          ++low_laps[low_hit_laps[r][t]];
+        }
+        for (std::size_t r = 0; r < high_size; ++r) {
+          ++high_laps[high_hit_laps[r][t]];
+        }
+      }
+    };
+    using three = std::integral_constant<std::size_t, 3>;
+    using four = std::integral_constant<std::size_t, 4>;
+    if (low.size == 4) {
+      high.size == 4 ? insert_with(four{}, four{}) : insert_with(four{}, three{});
+    } else {
+      high.size == 4 ? insert_with(three{}, four{}) : insert_with(three{}, three{});
+    }
+  };
   for (std::uint32_t first = 0; first < columns; first += chunk_size) {
     for (std::size_t t = 0; t < chunk_size; t += chains) {
       for (std::size_t c = 0; c < chains; ++c) {
@@ -136,9 +145,8 @@ void count_hits_before(std::uint32_t start, std::uint32_t columns, const raw_val
           product(static_cast<std::uint16_t>(low.first - raw_values[t]), inverse);
       auto high_lap = static_cast<std::uint16_t>(low_lap + product(low_to_high, inverse));
       for (std::size_t r = 0; r < 4; ++r) {
-        const auto extra_lap = static_cast<std::uint16_t>(raw_period + t);
-        low_hit_laps[r][t] = (low_lap & low_masks[r]) | (extra_lap & low_extras[r]);
-        high_hit_laps[r][t] = (high_lap & high_masks[r]) | (extra_lap & high_extras[r]);
+        low_hit_laps[r][t] = low_lap & raw_mask;
+        high_hit_laps[r][t] = high_lap & raw_mask;
         low_lap = static_cast<std::uint16_t>(low_lap + range_laps);
         high_lap = static_cast<std::uint16_t>(high_lap + range_laps);
       }
@@ -150,21 +158,14 @@ void count_hits_before(std::uint32_t start, std::uint32_t columns, const raw_val
       if (next_mark != marks.end() && (*next_mark)->column() < first + count) {
         stop = (*next_mark)->column() - first;
       }
-      for (; t < stop; ++t) {
-        for (std::size_t r = 0; r < 4; ++r) {
-          ++low_laps[low_hit_laps[r][t]];
-          ++high_laps[high_hit_laps[r][t]];
-        }
-      }
+      insert(t, stop);
+      t = stop;
       for (; next_mark != marks.end() && (*next_mark)->column() == first + t; ++next_mark) {
         (*next_mark)->hits_before = {low_laps[(*next_mark)->lap()],
                                      high_laps[(*next_mark)->lap()]};
       }
       if (stop < count) {
-        for (std::size_t r = 0; r < 4; ++r) {
-          ++low_laps[low_hit_laps[r][t]];
-          ++high_laps[high_hit_laps[r][t]];
-        }
+        insert(t, t + 1);
         ++t;
       }
     }
