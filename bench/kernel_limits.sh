@@ -9,6 +9,10 @@
 # bounds of the processor's model, divided by the draws per pass of the loop:
 #   zen4 (AMD family 25, models 0x10-0x1F, 0x60-0x7F, 0xA0-0xAF): vector pipe slots / 4,
 #        a 512-bit operation taking two; scalar operations / 4; operations dispatched / 6.
+#        It holds for AVX2's 256-bit loop too: probes of ymm operations on a model 0x11
+#        gave 4 a cycle for logic, add, compare and max, 2 for shifts, vpmulld and
+#        vpermilps, 1 for vmovmskps, none of which binds before the slots do.
+#   (Zen 3, family 25 without AVX-512, has no model: none has been probed on one.)
 #   zen5 (AMD family 26), from throughput probes on an EPYC of that family: vector
 #        operations / 4 pipes, of them shifts and rotations / 2, multiplications / 2,
 #        comparisons into masks, tests and permutations / 2 (sharing a pipe with each of
@@ -44,7 +48,7 @@ while (($#)); do
     --cpu) cpu="$2"; shift 2 ;;
     --model) model="$2"; shift 2 ;;
     --targets) targets="$2"; shift 2 ;;
-    -h|--help) sed -n '2,30p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,32p' "$0"; exit 0 ;;
     *) die "unknown argument $1" ;;
   esac
 done

@@ -52,7 +52,7 @@ foreach(entry IN LISTS package_platforms)
       -DCMAKE_BUILD_TYPE=Release
       -DBUILD_TESTING=OFF
       -DMODBIAS_BUILD_BENCHMARKS=OFF
-      # A package without the SIMD kernels would be twenty times slower: never unseen.
+      # A package without the SIMD kernels would be 15 to 35 times slower: never unseen.
       -DCMAKE_REQUIRE_FIND_PACKAGE_hwy=ON
     # The sources are this tree: build again each time, as make rebuilds what changed.
     BUILD_ALWAYS ON

@@ -26,11 +26,13 @@
 // targets (best first: a smaller bit is a better target), so that a target a later
 // Highway adds falls into its family by itself:
 // - AVX-512: AVX3 and every x86 target above it (AVX3_DL, AVX3_ZEN4, AVX3_SPR, ...);
+// - AVX2: the x86 targets from AVX2 up to, not including, AVX3;
 // - without SSE4: the x86 targets below SSE4 (SSSE3, SSE2) and, on every architecture,
 //   the emulated ones (EMU128, SCALAR), the last in the order.
 // Macros, re-evaluated for each target, since the AVX-512 permutation is an #if.
 #define MODBIAS_EMULATED_TARGET (HWY_TARGET >= HWY_EMU128)
 #define MODBIAS_AVX512_FAMILY (HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3)
+#define MODBIAS_AVX2_FAMILY (HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2 && HWY_TARGET > HWY_AVX3)
 #define MODBIAS_WITHOUT_SSE4 ((HWY_ARCH_X86 && HWY_TARGET > HWY_SSE4) || MODBIAS_EMULATED_TARGET)
 
 HWY_BEFORE_NAMESPACE();
@@ -90,6 +92,12 @@ HWY_INLINE vector twist_at(tag d, std::uint32_t* HWY_RESTRICT at, const std::uin
   const auto odd_lanes = hn::TestBit(hn::Iota(d, 0), hn::Set(d, 1u));
   const vector matrix_if_odd{
       _mm512_permutexvar_epi32(next.raw, hn::IfThenElseZero(odd_lanes, matrix).raw)};
+#elif MODBIAS_AVX2_FAMILY
+  // The same with vpermilps, whose variable control reads the low two bits of each lane
+  // (within its 128-bit half): one instruction instead of three.
+  const auto odd_lanes = hn::TestBit(hn::Iota(d, 0), hn::Set(d, 1u));
+  const auto table = _mm256_castsi256_ps(hn::IfThenElseZero(odd_lanes, matrix).raw);
+  const vector matrix_if_odd{_mm256_castps_si256(_mm256_permutevar_ps(table, next.raw))};
 #else
   const auto matrix_if_odd = hn::IfThenElseZero(hn::TestBit(next, hn::Set(d, 1u)), matrix);
 #endif
@@ -117,9 +125,12 @@ HWY_INLINE void twist_pass(std::uint32_t* HWY_RESTRICT words, Fresh&& fresh) {
   const tag d;
   const std::size_t lanes = hn::Lanes(d);
   const std::size_t group_words = Group * lanes;
-  // Groups must not straddle word 227 nor run past word 623.
-  HWY_DASSERT((unwrapped_words + lanes - 1) / lanes % Group == 0 &&
-              state_size / lanes % Group == 0);
+  // The vectors that read old words far on; the group holding the last of them and the
+  // first that reads new words, when they share one, chooses per vector.
+  const std::size_t unwrapped_vectors = (unwrapped_words + lanes - 1) / lanes;
+  const std::size_t straddling_group = unwrapped_vectors / Group * group_words;
+  // Groups tile the 624 words, and the first group reads old words only.
+  HWY_DASSERT(state_size / lanes % Group == 0 && unwrapped_vectors >= Group);
   const vector first = twist_at(d, words, words + shift_size);
   hn::StoreU(first, d, words + state_size);
   for_each_slot<Group>([&](auto slot) {
@@ -131,11 +142,19 @@ HWY_INLINE void twist_pass(std::uint32_t* HWY_RESTRICT words, Fresh&& fresh) {
     }
   });
   std::size_t k = group_words;
-  for (; k < unwrapped_words; k += group_words) {
+  for (; k < straddling_group; k += group_words) {
     for_each_slot<Group>([&](auto slot) {
       std::uint32_t* at = words + k + slot * lanes;
       fresh(twist_at(d, at, at + shift_size), slot);
     });
+  }
+  if (unwrapped_vectors % Group != 0) {
+    for_each_slot<Group>([&](auto slot) {
+      std::uint32_t* at = words + k + slot * lanes;
+      const bool unwrapped = k + slot * lanes < unwrapped_words;
+      fresh(twist_at(d, at, unwrapped ? at + shift_size : at - unwrapped_words), slot);
+    });
+    k += group_words;
   }
   for (; k < state_size; k += group_words) {
     for_each_slot<Group>([&](auto slot) {
@@ -222,7 +241,9 @@ constexpr bool steps_staggered = !MODBIAS_EMULATED_TARGET;
 // outputs. On AVX-512, 3: AMD's Zen 5 runs its integer operations at two cycles of
 // latency, so a step there has to lag its input by more than the two or three vectors
 // its chain takes, or its operations wait in the scheduler and starve the pipes.
-constexpr std::size_t stagger_lag = MODBIAS_AVX512_FAMILY ? 3 : 1;
+// On AVX2, 2: on Zen 4 its loop ran fastest at a lag of 2 (docs/performance.md); SSE4 and
+// SSSE3 measured no better at 2 or 3 than at 1.
+constexpr std::size_t stagger_lag = MODBIAS_AVX512_FAMILY ? 3 : MODBIAS_AVX2_FAMILY ? 2 : 1;
 
 // The one of three variables in `slot`: lines of vectors as separate variables, since
 // SVE's vectors may be neither array elements nor class members.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -31,7 +33,21 @@ class stdlib_source {
   std::uint32_t generator_state() const { return generator_.state(); }
 
  private:
+  // The experiment asks for its trials one after another, and one pass over the cycle
+  // counts them all as cheaply as one: so a bulk call counts the trial_count stretches of
+  // its length from its state, and the calls after it that continue them take their
+  // counts from here.
+  struct counted_ahead {
+    std::uint64_t n = 0;
+    int low = 0;
+    int high = 0;
+    std::size_t next = trial_count;  // none left
+    std::array<watched_counts, trial_count> counts;
+    std::array<std::uint32_t, trial_count + 1> states{};  // before each, and after the last
+  };
+
   portable_rand generator_;
+  counted_ahead ahead_;
 };
 
 }  // namespace modbias

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sources/portable_rand/lcg_cycle_counts.h"
 #include "sources/portable_rand/portable_rand.h"
 #include "tests/bulk_draws.h"
 #include "tests/golden/golden_file.h"
@@ -180,6 +181,93 @@ TEST(LcgCycleCounts, CountEveryValueOfTheRange) {
                               hits[static_cast<std::size_t>(high)]}))
         << "watching " << low << ", " << high;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Stretches counted in one pass must equal the same stretches counted one call each, which
+// never wrap past the period from their own start: lengths around the lap, the period and
+// the experiment's trial (whose ten stretches wrap four times).
+TEST(LcgCycleCounts, StretchesInOnePassEqualOneCallEach) {
+  const std::vector<std::uint64_t> lengths = {
+      1, 6553, 65536, 65537, 1'000'000'000, (1ull << 31) - 1, 1ull << 31, (1ull << 31) + 3,
+      3ull << 30};
+  for (const std::uint32_t seed : {0u, 20261220u, 0xFFFFFFFFu}) {
+    for (const auto& [low, high] : cycle_watched_pairs) {
+      const watched_values values = *watched_values::of(low, high);
+      for (const std::uint64_t n : lengths) {
+        std::array<watched_counts, 4> stretches;
+        std::uint32_t together = seed;
+        count_lcg_stretches(together, n, stretches, values);
+        std::uint32_t apart = seed;
+        for (std::size_t s = 0; s < stretches.size(); ++s) {
+          ASSERT_EQ(stretches[s], count_lcg_draws(apart, n, values))
+              << "seed " << seed << ", stretch " << s << " of " << n << " draws watching "
+              << low << ", " << high;
+        }
+        ASSERT_EQ(together, apart);
+      }
+    }
+  }
+}
+
+// The source counts the trials that follow a bulk call ahead of them: calls that continue
+// them, and calls that do not (another length, another pair, single draws between), must
+// all give what the one-draw loop gives.
+TEST(StdlibSource, BulkCallsInARowContinueTheSingleDrawSequence) {
+  struct call {
+    std::uint64_t n;
+    int low;
+    int high;
+    int single_draws_after;
+  };
+  const std::vector<call> calls = {
+      {70'000, 5, 9995, 0}, {70'000, 5, 9995, 0},  {70'000, 5, 9995, 1},
+      {70'000, 5, 9995, 0}, {70'000, 9995, 5, 0},  {70'000, 9995, 5, 0},
+      {3, 5, 9995, 0},      {3, 5, 9995, 0},       {70'000, 5, 9995, 0}};
+  stdlib_source bulk(271828);
+  stdlib_source single(271828);
+  for (int round = 0; round < 2; ++round) {
+    for (const call& c : calls) {
+      const watched_counts expected =
+          counts_from_histogram(value_histogram(single, c.n), c.low, c.high);
+      ASSERT_EQ(bulk.count_draws(c.n, *watched_values::of(c.low, c.high)), expected)
+          << c.n << " draws watching " << c.low << ", " << c.high;
+      ASSERT_EQ(bulk.generator_state(), single.generator_state());
+      for (int d = 0; d < c.single_draws_after; ++d) {
+        ASSERT_EQ(bulk(), single());
+      }
+    }
+  }
+  // More calls of one length than are counted ahead at once.
+  for (int trial = 0; trial < 3 * trial_count; ++trial) {
+    const watched_counts expected = counts_from_histogram(value_histogram(single, 1000), 5, 9995);
+    ASSERT_EQ(bulk.count_draws(1000, experiment_values), expected) << "call " << trial;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The bulk count keeps a lap's hits of one watched value in 16 bits, which holds as long
+// as no 2^16 draws in a row have raw values of one parity. The parity is bit 16 of the
+// state, which bits 0..16 decide, with the period 2^17: a period and a half from any start
+// holds every stretch of 2^16 draws.
+TEST(LcgCycleCounts, EveryLapOfDrawsHoldsBothParities) {
+  portable_rand generator(0);
+  int previous = -1;
+  std::uint32_t run = 0;
+  std::uint32_t longest = 0;
+  for (std::uint32_t step = 0; step < (1u << 17) + (1u << 16); ++step) {
+    const int parity = generator() & 1;
+    run = parity == previous ? run + 1 : 1;
+    previous = parity;
+    longest = std::max(longest, run);
+  }
+  EXPECT_LT(longest, 1u << 16);
 }
 
 }  // namespace
