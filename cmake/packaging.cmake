@@ -1,66 +1,93 @@
-# `cpack` in a build folder. On Linux a Debian package with both programs and their man
-# pages, for the build's architecture, its shared-library dependencies (Highway's among
-# them) found by dpkg-shlibdeps, which finds a cross build's libraries among the
-# architecture's multiarch packages as it finds native ones. On Windows a zip: the two
-# statically linked .exe, the README, the licence and the man pages as HTML.
+# `cpack` in a build folder, into that folder (the platform presets' package step). On
+# Linux a Debian package with both programs and their man pages, for the build's
+# architecture, its shared-library dependencies (Highway's among them) found by
+# dpkg-shlibdeps, which finds a cross build's libraries among the architecture's multiarch
+# packages as it finds native ones. On Windows a zip: the two statically linked .exe and
+# what a Windows user reads beside them.
 
 set(MODBIAS_PACKAGE_MAINTAINER "modulo-bias-benches maintainers <maintainers@example.org>"
   CACHE STRING "Maintainer field of the Debian package")
 
-set(package_name modulo-bias-benches)
+set(CPACK_PACKAGE_NAME modulo-bias-benches)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
+set(CPACK_STRIP_FILES ON)
+string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
+
+# Dated by the commit, not by the build, so that two builds of one commit give the same
+# packages byte for byte: SOURCE_DATE_EPOCH (from git when unset) dates the changelog here
+# and every file of the archive when cpack runs.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(commit_time MATCHES "^[0-9]+$")
+    set(ENV{SOURCE_DATE_EPOCH} ${commit_time})
+  endif()
+endif()
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package_date.cmake)
+  file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "set(ENV{SOURCE_DATE_EPOCH} $ENV{SOURCE_DATE_EPOCH})\n")
+endif()
 
 if(WIN32)
-  # Beside the .exe, at the top of the zip's folder (CMAKE_INSTALL_BINDIR is "." there).
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
-  # The man pages for readers without man: HTML, rendered by mandoc when building.
+  # The architecture as the mingw-w64 triplets name it.
+  string(REGEX REPLACE "^(x86|i[3-6]86)$" "i686" architecture "${processor}")
+  string(REPLACE "amd64" "x86_64" architecture "${architecture}")
+  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_windows-${architecture})
+  set(CPACK_GENERATOR ZIP)
+  set(MODBIAS_PACKAGE_FILE ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.zip)
+
+  # Beside the .exe (CMAKE_INSTALL_BINDIR is "." there), in CR LF as Windows' tools read
+  # text: how to run the programs, the licence, and the man pages as HTML for readers
+  # without man, rendered by mandoc.
+  function(install_windows_text name text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${PROJECT_BINARY_DIR}/windows/${name} "${text}")
+    install(FILES ${PROJECT_BINARY_DIR}/windows/${name} DESTINATION .)
+  endfunction()
+  file(READ ${PROJECT_SOURCE_DIR}/docs/windows-readme.txt text)
+  install_windows_text(README.txt "${text}")
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE text)
+  install_windows_text(LICENSE.txt "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/docs/windows-readme.txt ${PROJECT_SOURCE_DIR}/LICENSE)
   find_program(MANDOC_EXECUTABLE mandoc)
   if(MANDOC_EXECUTABLE)
-    set(html_pages)
     foreach(program IN ITEMS modbench unibench)
-      set(html ${PROJECT_BINARY_DIR}/docs/${program}.html)
-      add_custom_command(OUTPUT ${html}
-        COMMAND ${MANDOC_EXECUTABLE} -T html ${PROJECT_BINARY_DIR}/docs/${program}.1 > ${html}
-        DEPENDS ${PROJECT_BINARY_DIR}/docs/${program}.1
-        COMMENT "Rendering ${program}(1) as HTML")
-      list(APPEND html_pages ${html})
+      execute_process(COMMAND ${MANDOC_EXECUTABLE} -T html ${PROJECT_BINARY_DIR}/docs/${program}.1
+        OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
+      install_windows_text(${program}.html "${text}")
     endforeach()
-    add_custom_target(html_man_pages ALL DEPENDS ${html_pages})
-    install(FILES ${html_pages} DESTINATION .)
   else()
     message(WARNING "mandoc not found (Debian package mandoc): the Windows zip will lack "
                     "the man pages")
   endif()
-
-  string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" windows_architecture)
-  if(windows_architecture MATCHES "^(x86|i[3-6]86)$")
-    set(windows_architecture i686)
-  elseif(windows_architecture STREQUAL "amd64")
-    set(windows_architecture x86_64)
-  endif()
-  set(CPACK_PACKAGE_NAME ${package_name})
-  set(CPACK_PACKAGE_FILE_NAME
-    ${package_name}_${PROJECT_VERSION}_windows-${windows_architecture})
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_STRIP_FILES ON)
   include(CPack)
   return()
 endif()
+
+# The build's architecture as Debian names it, not the build machine's (which CPack would
+# ask dpkg for).
+string(REGEX REPLACE "^i[3-6]86$" "i386" architecture "${processor}")
+string(REPLACE "x86_64" "amd64" architecture "${architecture}")
+string(REPLACE "aarch64" "arm64" architecture "${architecture}")
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
+set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${architecture})
+set(CPACK_DEBIAN_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}.deb)
+set(MODBIAS_PACKAGE_FILE ${PROJECT_BINARY_DIR}/${CPACK_DEBIAN_FILE_NAME})
 
 # Debian wants the licence as the package's copyright file, and a native package's
 # changelog in Debian's form, compressed. The changes themselves are in CHANGELOG.md. Both
 # go into the package alone (component debian_package, out of a plain cmake --install), so
 # that a plain install's uninstall leaves no empty doc folder behind.
-set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
+set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir} RENAME copyright
   COMPONENT debian_package EXCLUDE_FROM_ALL)
 find_program(GZIP_EXECUTABLE gzip)
 if(GZIP_EXECUTABLE)
-  # Dated when configured (or at SOURCE_DATE_EPOCH, which string(TIMESTAMP) honours).
   string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
   set(debian_changelog ${PROJECT_BINARY_DIR}/debian/changelog)
   file(WRITE ${debian_changelog}
-    "${package_name} (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
+    "${CPACK_PACKAGE_NAME} (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
     "  * Release ${PROJECT_VERSION}; see CHANGELOG.md in the sources.\n\n"
     " -- ${MODBIAS_PACKAGE_MAINTAINER}  ${changelog_date}\n")
   execute_process(COMMAND ${GZIP_EXECUTABLE} -9 -n -f ${debian_changelog}
@@ -73,7 +100,6 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
   "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
   "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian_package;/")
 
-set(CPACK_PACKAGE_NAME ${package_name})
 set(CPACK_PACKAGE_VENDOR "modulo-bias-benches maintainers")
 set(CPACK_PACKAGE_CONTACT "${MODBIAS_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "modulo bias, shown: modbench and unibench")
@@ -87,26 +113,8 @@ equally often. Read side by side, the two reports show the modulo bias.]=])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
-# The build's architecture, not the build machine's (CPack asks dpkg for that one).
-set(debian_architectures "x86_64=amd64" "amd64=amd64" "i686=i386" "i386=i386"
-    "aarch64=arm64" "arm64=arm64")
-if(CMAKE_CROSSCOMPILING)
-  string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
-  foreach(pair IN LISTS debian_architectures)
-    if(pair MATCHES "^${processor}=(.*)$")
-      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
-  if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
-    message(WARNING "No Debian architecture known for processor ${CMAKE_SYSTEM_PROCESSOR}: "
-                    "a Debian package of this build would be misnamed")
-  endif()
-endif()
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

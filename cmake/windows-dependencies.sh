@@ -1,26 +1,21 @@
 #!/usr/bin/env bash
 # Builds what the Windows (mingw-w64) presets link and Debian ships for Linux only:
 # Highway from Debian's source package, GoogleTest from the sources that libgtest-dev
-# installs. Usage: cmake/windows-dependencies.sh [x86_64|i686] (x86_64 when omitted).
-# Both go to build/windows-deps/<triplet>/prefix, which that architecture's toolchain file
-# searches. The source package is fetched once, through a private apt configuration under
+# installs, for every Windows toolchain file in cmake/ (*-w64-mingw32.cmake), or for the
+# triplets named: cmake/windows-dependencies.sh [TRIPLET...]. Each goes to
+# build/windows-deps/<triplet>/prefix, which that toolchain file searches. The source
+# package is fetched once, through a private apt configuration under
 # build/windows-deps/apt made from the machine's own package sources with deb-src added;
 # the machine's apt configuration, lists and cache are left as they are.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-case "${1:-x86_64}" in
-  x86_64) triplet=x86_64-w64-mingw32 ;;
-  i686) triplet=i686-w64-mingw32 ;;
-  *) echo "usage: $0 [x86_64|i686]" >&2; exit 2 ;;
-esac
 deps="$repo/build/windows-deps"
-prefix="$deps/$triplet/prefix"
-toolchain="$repo/cmake/$triplet.cmake"
 jobs="${JOBS:-2}"
-
-if [[ -f "$prefix/.complete" ]]; then
-  echo "windows-dependencies: $prefix is complete"
-  exit 0
+triplets=("$@")
+if ((${#triplets[@]} == 0)); then
+  for toolchain in "$repo"/cmake/*-w64-mingw32.cmake; do
+    triplets+=("$(basename "$toolchain" .cmake)")
+  done
 fi
 
 highway_source() {
@@ -55,17 +50,26 @@ fi
 highway_source="$(highway_source)"
 [[ -n "$highway_source" ]] || { echo "windows-dependencies: no highway source unpacked" >&2; exit 1; }
 
-# cmake/time64.cmake as in the project: a 64-bit time_t on 32-bit Windows too.
-common=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF
-        -DCMAKE_PROJECT_INCLUDE="$repo/cmake/time64.cmake")
-cmake -S "$highway_source" -B "$deps/$triplet/highway-build" "${common[@]}" \
-  -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=OFF \
-  -DHWY_ENABLE_INSTALL=ON -DHWY_WARNINGS_ARE_ERRORS=OFF
-cmake --build "$deps/$triplet/highway-build" -j "$jobs"
-cmake --install "$deps/$triplet/highway-build"
+for triplet in "${triplets[@]}"; do
+  prefix="$deps/$triplet/prefix"
+  toolchain="$repo/cmake/$triplet.cmake"
+  [[ -f "$toolchain" ]] || { echo "windows-dependencies: no $toolchain" >&2; exit 2; }
+  if [[ -f "$prefix/.complete" ]]; then
+    echo "windows-dependencies: $prefix is complete"
+    continue
+  fi
+  # cmake/time64.cmake as in the project: a 64-bit time_t on 32-bit Windows too.
+  common=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+          -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF
+          -DCMAKE_PROJECT_INCLUDE="$repo/cmake/time64.cmake")
+  cmake -S "$highway_source" -B "$deps/$triplet/highway-build" "${common[@]}" \
+    -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=OFF \
+    -DHWY_ENABLE_INSTALL=ON -DHWY_WARNINGS_ARE_ERRORS=OFF
+  cmake --build "$deps/$triplet/highway-build" -j "$jobs"
+  cmake --install "$deps/$triplet/highway-build"
 
-cmake -S /usr/src/googletest -B "$deps/$triplet/googletest-build" "${common[@]}"
-cmake --build "$deps/$triplet/googletest-build" -j "$jobs"
-cmake --install "$deps/$triplet/googletest-build"
-touch "$prefix/.complete"
+  cmake -S /usr/src/googletest -B "$deps/$triplet/googletest-build" "${common[@]}"
+  cmake --build "$deps/$triplet/googletest-build" -j "$jobs"
+  cmake --install "$deps/$triplet/googletest-build"
+  touch "$prefix/.complete"
+done

@@ -1,9 +1,9 @@
 # One complete run of PROGRAM (NAME modbench or unibench) through EMULATOR (its words
 # separated by '|') when set: it must exit 0 with nothing on standard error, and CHECKER
-# must find its report whole and well-formed, with CHECKER_ARGS (--crlf on Windows).
-# Without CHECKER (a test program) its standard output is shown.
+# must find its report, written to OUTPUT, whole and well-formed, with CHECKER_ARGS
+# (--crlf on Windows). Without CHECKER (a test program) its standard output is shown.
 string(REPLACE "|" ";" emulator "${EMULATOR}")
-set(output_file "${NAME}_full_run.out")
+set(output_file "${OUTPUT}")
 execute_process(COMMAND ${emulator} "${PROGRAM}"
                 INPUT_FILE "${CMAKE_CURRENT_LIST_FILE}"
                 OUTPUT_FILE "${output_file}" ERROR_VARIABLE err RESULT_VARIABLE status)

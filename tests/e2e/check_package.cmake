@@ -1,0 +1,37 @@
+# Unpacks PACKAGE (a .deb or a .zip) into UNPACKED and fails unless it holds exactly FILES
+# (separated by '|'), none of them empty, and unless every text file of a zip (.txt,
+# .html) ends each of its lines in CR LF.
+file(REMOVE_RECURSE "${UNPACKED}")
+file(MAKE_DIRECTORY "${UNPACKED}")
+if(NOT EXISTS "${PACKAGE}")
+  message(FATAL_ERROR "no ${PACKAGE}: the package step makes it (cpack --preset <preset>)")
+elseif(PACKAGE MATCHES "[.]deb$")
+  execute_process(COMMAND dpkg-deb -x "${PACKAGE}" "${UNPACKED}" COMMAND_ERROR_IS_FATAL ANY)
+else()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${PACKAGE}"
+                  WORKING_DIRECTORY "${UNPACKED}" COMMAND_ERROR_IS_FATAL ANY)
+endif()
+
+file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${UNPACKED}" "${UNPACKED}/*")
+list(SORT found)
+string(REPLACE "|" ";" expected "${FILES}")
+list(SORT expected)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "${PACKAGE} holds\n  ${found}\nnot\n  ${expected}")
+endif()
+foreach(name IN LISTS found)
+  file(SIZE "${UNPACKED}/${name}" size)
+  if(size EQUAL 0)
+    message(FATAL_ERROR "${PACKAGE}: ${name} is empty")
+  endif()
+  if(PACKAGE MATCHES "[.]zip$" AND name MATCHES "[.](txt|html)$")
+    # Read as bytes (file(READ) as text drops the CR), one pair of hex digits a byte.
+    file(READ "${UNPACKED}/${name}" bytes HEX)
+    string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+    string(REPLACE "0d 0a " "" bytes "${bytes}")
+    string(FIND "${bytes}" "0a " bare_line_feed)
+    if(bare_line_feed GREATER -1)
+      message(FATAL_ERROR "${PACKAGE}: ${name} has a line that does not end in CR LF")
+    endif()
+  endif()
+endforeach()
