@@ -21,6 +21,10 @@ struct program_io {
   output_closer close_output;  // called once the report is whole
 };
 
+// Reads the one value that a program seeds its source from; may throw.
+template <class Seed>
+using seed_reader = std::function<Seed()>;
+
 // Flushes what standard output still holds and closes it, as coreutils' close_stdout does,
 // so that an error a file system reports only at close (network and FUSE ones) is seen.
 // Nothing may write to standard output afterwards.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <ctime>
-#include <functional>
 #include <ostream>
 #include <system_error>
 
@@ -25,14 +24,11 @@ template <draw_source Source>
   return run_trials(source, report_layout::plain, out);
 }
 
-// Reads the calendar time, as time(nullptr) does.
-using clock_reader = std::function<std::time_t()>;
-
 // The clock that modbench reads: time(nullptr).
 std::time_t read_calendar_clock();
 
 // The whole of modbench: seeds its source from one reading of `read_clock`, writes the
 // report to io.out and closes it. Returns the exit status.
-int run_modbench(const program_io& io, const clock_reader& read_clock);
+int run_modbench(const program_io& io, const seed_reader<std::time_t>& read_clock);
 
 }  // namespace modbias

@@ -14,7 +14,7 @@ std::uint32_t read_device_seed() {
   return static_cast<std::uint32_t>(device());
 }
 
-int run_unibench(const program_io& io, const seed_reader& read_seed) {
+int run_unibench(const program_io& io, const seed_reader<std::uint32_t>& read_seed) {
   return run_program("unibench", io, [&] {
     constexpr const char* cannot_seed = "cannot seed from the random device";
     std::uint32_t seed = 0;

@@ -1,14 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "programs/program_exit.h"
 
 namespace modbias {
-
-// Reads one seed from a random device; may throw anything.
-using seed_reader = std::function<std::uint32_t()>;
 
 // The seed that unibench reads: one value from a default-constructed std::random_device.
 // Throws what the device throws.
@@ -17,6 +13,6 @@ std::uint32_t read_device_seed();
 // The whole of unibench: seeds its source from `read_seed`, writes the report to io.out
 // and closes it. Returns the exit status; a seed that cannot be read gives 1, one line on
 // io.err and nothing on io.out.
-int run_unibench(const program_io& io, const seed_reader& read_seed);
+int run_unibench(const program_io& io, const seed_reader<std::uint32_t>& read_seed);
 
 }  // namespace modbias

@@ -118,7 +118,7 @@ struct device_fault {};
 
 struct seed_failure_case {
   const char* name;
-  seed_reader read_seed;
+  seed_reader<std::uint32_t> read_seed;
   std::string expected_err;
 };
 
