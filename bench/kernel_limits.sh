@@ -22,7 +22,7 @@
 #        side's dispatch).
 #   unknown (any other processor): no limit, only the counts and the measured cycles.
 # A share above 100 % means the model is wrong for this loop, and is flagged.
-# The cycles per draw come from kernel_targets_bench, read against its clock_cycle
+# The cycles per draw come from draws_bench, read against its clock_cycle
 # benchmark (a chain of dependent additions, one cycle each). Each repetition is one run of
 # the benchmark over every target; with --against, the two builds' runs alternate.
 # KERNEL_LIMITS_LIST=1 lists each counted instruction and its class on standard error.
@@ -54,11 +54,14 @@ while (($#)); do
 done
 
 object="$build/sources/CMakeFiles/mt19937_source.dir/mt19937/mt19937_kernels.cpp.o"
-bench="$build/bench/kernel_targets_bench"
+bench="$build/bench/draws_bench"
 [[ -f "$object" ]] || die "missing $object (build the release preset first)"
 [[ -x "$bench" ]] || die "missing $bench (Google Benchmark needed)"
 if [[ -n "$against" ]]; then
-  [[ -x "$against/bench/kernel_targets_bench" ]] || die "missing $against/bench/kernel_targets_bench"
+  against_bench="$against/bench/draws_bench"
+  # Builds before draws_bench had these benchmarks in kernel_targets_bench.
+  [[ -x "$against_bench" ]] || against_bench="$against/bench/kernel_targets_bench"
+  [[ -x "$against_bench" ]] || die "missing $against/bench/draws_bench (or kernel_targets_bench)"
 fi
 
 # The model from the processor's family and model numbers.
@@ -165,14 +168,14 @@ filter="^(clock_cycle|mt19937_bulk/($(IFS='|'; echo "${target_list[*]}")))\$"
 runner=()
 [[ -n "$cpu" ]] && runner=(taskset -c "$cpu")
 run_once() {
-  "${runner[@]}" "$1/bench/kernel_targets_bench" --benchmark_filter="$filter" \
+  "${runner[@]}" "$1" --benchmark_filter="$filter" \
     --benchmark_min_time=0.05 --benchmark_format=json 2>/dev/null
 }
 results=
 against_results=
 for ((r = 1; r <= repetitions; r++)); do
-  results+=$(run_once "$build")$'\n'
-  [[ -z "$against" ]] || against_results+=$(run_once "$against")$'\n'
+  results+=$(run_once "$bench")$'\n'
+  [[ -z "$against" ]] || against_results+=$(run_once "$against_bench")$'\n'
 done
 
 # "median min" of a column of numbers.

@@ -1,44 +1,82 @@
-// Nanoseconds per draw of each bulk kernel on every SIMD target this processor runs,
-// beside the portable forms (for MT19937, the one-draw loop); the twist and the tally of
-// MT19937 also apart.
+// Nanoseconds per draw of each draw source, one at a time and in bulk, beside the standard
+// library's engine and distribution doing the same job; of MT19937's bulk call on every
+// SIMD target this processor runs (with Highway), and of its twist and tally apart, beside
+// their portable forms. The 15-bit source's argument is the number of draws per iteration:
+// its bulk call reads its counts off the generator's cycle, so its cost stops growing at
+// 2^16 draws.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include "experiment/draw_source.h"
 #include "experiment/experiment_constants.h"
-#include "hwy/targets.h"
 #include "sources/mt19937/mt19937_engine.h"
 #include "sources/mt19937/mt19937_kernels.h"
 #include "sources/mt19937/mt19937_source.h"
+#include "sources/portable_rand/stdlib_source.h"
+#ifdef MODBIAS_HAVE_HIGHWAY
+#include "hwy/targets.h"
+#endif
 
 namespace {
 
 using namespace modbias;
 
-constexpr std::uint64_t draws_per_iteration = 1 << 20;
+// The draws per iteration of MT19937's benchmarks and the long stretch of the others.
+constexpr std::int64_t long_stretch = 1 << 20;
 
 void report_per_draw(benchmark::State& state, double draws) {
   state.counters["per_draw"] = benchmark::Counter(
       draws, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Runs `body` with the dispatcher held to `target`; 0 means the portable form.
-template <class Body>
-void on_target(benchmark::State& state, std::int64_t target, Body body) {
-  hwy::SetSupportedTargetsForTest(target);
-  body(state);
-  hwy::SetSupportedTargetsForTest(0);
+template <class Source>
+void one_draw_at_a_time(benchmark::State& state, Source& source, std::int64_t draws) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(count_one_draw_at_a_time(
+        source, static_cast<std::uint64_t>(draws), low_value, high_value));
+  }
+  report_per_draw(state, draws);
 }
 
+template <class Source>
+void bulk_draws(benchmark::State& state, Source& source, std::int64_t draws) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        source.count_draws(static_cast<std::uint64_t>(draws), experiment_values));
+  }
+  report_per_draw(state, draws);
+}
+
+void stdlib_source_single(benchmark::State& state) {
+  stdlib_source source(1);
+  one_draw_at_a_time(state, source, state.range(0));
+}
+
+void stdlib_source_bulk(benchmark::State& state) {
+  stdlib_source source(1);
+  bulk_draws(state, source, state.range(0));
+}
+
+void std_mt19937_uniform_int_distribution(benchmark::State& state) {
+  std::mt19937 engine(5489);
+  std::uniform_int_distribution<int> distribution(0, value_range - 1);
+  auto draw = [&] { return distribution(engine); };
+  one_draw_at_a_time(state, draw, state.range(0));
+}
+
+void mt19937_one_draw_at_a_time(benchmark::State& state) {
+  mt19937_source source(5489);
+  one_draw_at_a_time(state, source, long_stretch);
+}
+
+// At the target the dispatcher runs, or is held to (on_target).
 void mt19937_bulk(benchmark::State& state) {
   mt19937_source source(5489);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(source.count_draws(draws_per_iteration, experiment_values));
-  }
-  report_per_draw(state, draws_per_iteration);
+  bulk_draws(state, source, long_stretch);
 }
 
 // A state with the scratch words that the fast twist uses after it.
@@ -75,14 +113,19 @@ void mt19937_tally(benchmark::State& state) {
   report_per_draw(state, mt19937_engine::state_size);
 }
 
-void mt19937_one_draw_at_a_time(benchmark::State& state) {
-  mt19937_source source(5489);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        count_one_draw_at_a_time(source, draws_per_iteration, low_value, high_value));
-  }
-  report_per_draw(state, draws_per_iteration);
+BENCHMARK(stdlib_source_single)->Arg(1000)->Arg(long_stretch);
+BENCHMARK(stdlib_source_bulk)->Arg(1000)->Arg(long_stretch)->Arg(1'000'000'000);
+BENCHMARK(std_mt19937_uniform_int_distribution)->Arg(long_stretch);
+
+#ifdef MODBIAS_HAVE_HIGHWAY
+// Runs `body` with the dispatcher held to `target`.
+template <class Body>
+void on_target(benchmark::State& state, std::int64_t target, Body body) {
+  hwy::SetSupportedTargetsForTest(target);
+  body(state);
+  hwy::SetSupportedTargetsForTest(0);
 }
+#endif
 
 #if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
 // A chain of dependent additions, one cycle each on every core we run on: the clock that
@@ -121,6 +164,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("mt19937_twist/portable", mt19937_twist<twist_words_portable>);
   benchmark::RegisterBenchmark("mt19937_tally/portable",
                                mt19937_tally<tally_tempered_words_portable>);
+#ifdef MODBIAS_HAVE_HIGHWAY
   for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
     const std::string name = hwy::TargetName(target);
     const auto at = [target](auto body) {
@@ -132,6 +176,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("mt19937_tally/" + name).c_str(),
                                  at(mt19937_tally<tally_tempered_words>));
   }
+#else
+  // Without Highway the bulk call takes the portable forms.
+  benchmark::RegisterBenchmark("mt19937_bulk/portable", mt19937_bulk);
+#endif
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
