@@ -2,10 +2,8 @@
 set(CMAKE_C_COMPILER ${mingw_triplet}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingw_triplet}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw_triplet}-windres)
-# Only the cross prefix and the dependencies built for this architecture, never the
-# host's libraries.
-set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triplet}
-    "${CMAKE_CURRENT_LIST_DIR}/../build/windows-deps/${mingw_triplet}/prefix")
+# Only the cross prefix, never the host's libraries.
+set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -9,6 +9,8 @@ set(MODBIAS_PACKAGE_MAINTAINER "modulo-bias-benches maintainers <maintainers@exa
   CACHE STRING "Maintainer field of the Debian package")
 
 set(CPACK_PACKAGE_NAME modulo-bias-benches)
+# What a plain install installs (component Unspecified), not a dependency built here.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 set(CPACK_STRIP_FILES ON)
 string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
@@ -96,9 +98,7 @@ if(GZIP_EXECUTABLE)
     COMPONENT debian_package EXCLUDE_FROM_ALL)
 endif()
 # One package of what a plain install installs and of the package's own files.
-set(CPACK_INSTALL_CMAKE_PROJECTS
-  "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
-  "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian_package;/")
+list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian_package;/")
 
 set(CPACK_PACKAGE_VENDOR "modulo-bias-benches maintainers")
 set(CPACK_PACKAGE_CONTACT "${MODBIAS_PACKAGE_MAINTAINER}")

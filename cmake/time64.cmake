@@ -5,9 +5,9 @@
 #     together with _FILE_OFFSET_BITS=64;
 #   mingw-w64 on 32-bit Windows: its headers make time_t 32 bits there unless
 #     __MINGW_USE_VC2005_COMPAT is defined, which maps time() to msvcrt's _time64.
-# Included by the project after project(), and by cmake/windows-dependencies.sh into the
-# builds of Highway and GoogleTest (CMAKE_PROJECT_INCLUDE) so that they match. Where the
-# clock is read, a static_assert fails the build on a platform still left with 32 bits.
+# Included by the project after project(), before the dependencies that a build compiles
+# itself (GoogleTest, Highway), so that they match. Where the clock is read, a
+# static_assert fails the build on a platform still left with 32 bits.
 include_guard(GLOBAL)
 
 set(modbias_time64_definitions)

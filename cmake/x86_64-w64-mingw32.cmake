@@ -1,5 +1,5 @@
 # Windows on x86-64: Debian's mingw-w64 cross compiler (POSIX threads variant), tests run
-# by wine. Highway and GoogleTest come from `cmake/windows-dependencies.sh x86_64`.
+# by wine. Highway and GoogleTest are built from source (the windows presets).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(mingw_triplet x86_64-w64-mingw32)
