@@ -6,22 +6,11 @@
 # twist_and_tally_words_kernel; of its innermost loops, the one with the most
 # instructions). Loads, stores and register copies take a dispatch slot but no pipe; a
 # compare and its branch count once. The limit in cycles per draw is the largest of the
-# bounds of the processor's model, divided by the draws per pass of the loop:
-#   zen4 (AMD family 25, models 0x10-0x1F, 0x60-0x7F, 0xA0-0xAF): vector pipe slots / 4,
-#        a 512-bit operation taking two; scalar operations / 4; operations dispatched / 6.
-#        It holds for AVX2's 256-bit loop too: probes of ymm operations on a model 0x11
-#        gave 4 a cycle for logic, add, compare and max, 2 for shifts, vpmulld and
-#        vpermilps, 1 for vmovmskps, none of which binds before the slots do.
-#   (Zen 3, family 25 without AVX-512, has no model: none has been probed on one.)
-#   zen5 (AMD family 26), from throughput probes on an EPYC of that family: vector
-#        operations / 4 pipes, of them shifts and rotations / 2, multiplications / 2,
-#        comparisons into masks, tests and permutations / 2 (sharing a pipe with each of
-#        the other two pairs: with shifts / 3, with multiplications / 3); moves from
-#        masks or vectors to scalar registers / 2; scalar operations / 6; operations
-#        dispatched / 8; vector operations, copies, loads and stores / 6 (the vector
-#        side's dispatch).
-#   unknown (any other processor): no limit, only the counts and the measured cycles.
-# A share above 100 % means the model is wrong for this loop, and is flagged.
+# bounds of the processor's model (in the awk that prints each row; the probes behind them
+# in docs/performance.md), divided by the draws per pass of the loop: zen4 (AMD family 25,
+# models 0x10-0x1F, 0x60-0x7F, 0xA0-0xAF; Zen 3 has none, as none was probed), zen5 (AMD
+# family 26), or unknown (no limit, only the counts and the measured cycles). A share above
+# 100 % means the model is wrong for this loop, and is flagged.
 # The cycles per draw come from draws_bench, read against its clock_cycle
 # benchmark (a chain of dependent additions, one cycle each). Each repetition is one run of
 # the benchmark over every target; with --against, the two builds' runs alternate.
@@ -48,7 +37,7 @@ while (($#)); do
     --cpu) cpu="$2"; shift 2 ;;
     --model) model="$2"; shift 2 ;;
     --targets) targets="$2"; shift 2 ;;
-    -h|--help) sed -n '2,32p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) die "unknown argument $1" ;;
   esac
 done
