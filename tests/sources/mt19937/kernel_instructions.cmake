@@ -1,12 +1,27 @@
-# Fails unless each x86 target's hot loop (twist_and_tally_words_kernel in ARCHIVE, the
-# kernels' library, disassembled by OBJDUMP) takes the form of its family: every AVX-512
-# target as many vpermd (the twist matrix) as AVX3's, and SSE2's no call (its population
-# counts inline). Highway 1.1 and later, which have the AVX3_ZEN4, AVX3_SPR and SSE2 targets.
+# Fails when OBJDUMP's disassembly of ARCHIVE (the kernels' library) breaks what CHECK names:
+#   no_crypto   (arm64) an instruction of the crypto extension (AES, PMULL, SHA1, SHA2): the
+#               kernels would not run on a processor without it, though dispatched there;
+#   loop_forms  (x86, Highway 1.1 and later, with AVX3_ZEN4, AVX3_SPR and SSE2 targets) a
+#               target's hot loop (twist_and_tally_words_kernel) not in its family's form:
+#               every AVX-512 target as many vpermd (the twist matrix) as AVX3's, SSE2's no
+#               call (its population counts inline).
 execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${ARCHIVE}"
                 OUTPUT_VARIABLE disassembly RESULT_VARIABLE status)
-if(NOT status STREQUAL "0")
+if(NOT status STREQUAL "0" OR NOT disassembly MATCHES "\tret")
   message(FATAL_ERROR "${OBJDUMP} did not disassemble ${ARCHIVE} (status ${status})")
 endif()
+
+if(CHECK STREQUAL "no_crypto")
+  string(REGEX MATCHALL "\t(aes[de]|aes[i]?mc|pmull2?|sha1[cmhp]|sha1su[01]|sha256h2?|sha256su[01])\t[^\n]*"
+         found "${disassembly}")
+  if(found)
+    list(LENGTH found count)
+    list(GET found 0 first)
+    message(FATAL_ERROR "${count} crypto instructions in ${ARCHIVE}, the first:${first}")
+  endif()
+  return()
+endif()
+
 # Each kernel's first line, its cold parts (name.cold) left out.
 string(REGEX MATCHALL "<[A-Za-z0-9_]*N_[A-Z0-9_]+28twist_and_tally_words_kernel[A-Za-z0-9_]*>:\n"
        kernels "${disassembly}")
