@@ -4,22 +4,13 @@
 #include <cstdint>
 
 #include "experiment/experiment_constants.h"
+#include "sources/odd_inverse.h"
 
 namespace modbias {
 
 // Exact tests of "x mod 10000 == c" (10000 being value_range) with one multiplication and
 // no division, for the bulk kernels. Since (x - c) * inv == x * inv - c * inv, every c
 // shares one product x * inv.
-
-// The inverse of an odd number modulo 2^32, by Newton's iteration: each step doubles the
-// number of correct low bits, starting from 3 (odd * odd == 1 mod 8).
-constexpr std::uint32_t odd_inverse(std::uint32_t odd) {
-  std::uint32_t inverse = odd;
-  for (int i = 0; i < 4; ++i) {
-    inverse *= 2u - odd * inverse;
-  }
-  return inverse;
-}
 
 // The experiment's divisor, 10000 = 625 << 4, as its odd part and its power of two.
 inline constexpr auto value_range_twos = static_cast<unsigned>(

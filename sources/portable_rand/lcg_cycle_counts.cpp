@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "experiment/experiment_constants.h"
+#include "sources/odd_inverse.h"
 #include "sources/portable_rand/portable_rand.h"
 
 // Why the counts can be read off the cycle.
@@ -134,11 +135,8 @@ void count_hits_before(std::uint32_t start, std::uint32_t columns, const raw_val
     for (std::size_t t = 0; t < chunk_size; ++t) {
       const auto raw_step =
           static_cast<std::uint16_t>(product(raw_step_slope, low_bits[t]) + raw_step_offset);
-      // Newton's iteration from 3 correct bits: three steps give the 15 needed.
-      std::uint16_t inverse = raw_step;
-      for (int newton = 0; newton < 3; ++newton) {
-        inverse = product(inverse, static_cast<std::uint16_t>(2u - product(raw_step, inverse)));
-      }
+      // k(j) is odd (raw_step_offset is, the slope is even): it has an inverse mod 2^16.
+      const std::uint16_t inverse = odd_inverse(raw_step);
       // The laps of the raw values first, first + 10000, ... of either watched value.
       const std::uint16_t range_laps = product(value_range, inverse);
       std::uint16_t low_lap =

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sources/odd_inverse.h"
 #include "sources/portable_rand/lcg_cycle_counts.h"
 #include "sources/portable_rand/portable_rand.h"
 #include "tests/bulk_draws.h"
@@ -58,12 +59,8 @@ TEST(LcgJump, EqualsSteppingOneAtATime) {
 
 // The state whose next raw value is `raw`: found by undoing one step from raw << 16.
 std::uint32_t seed_before_raw(int raw) {
-  std::uint32_t inverse = portable_rand::multiplier;  // Newton: correct to 3, 6, 12... bits
-  for (int i = 0; i < 5; ++i) {
-    inverse *= 2u - portable_rand::multiplier * inverse;
-  }
   const std::uint32_t next = static_cast<std::uint32_t>(raw) << 16;
-  return (next - portable_rand::increment) * inverse;
+  return (next - portable_rand::increment) * odd_inverse(portable_rand::multiplier);
 }
 
 TEST(StdlibSource, ReducesEachRawValueByItsRemainder) {
