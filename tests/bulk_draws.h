@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "experiment/draw_source.h"
 #include "experiment/experiment_constants.h"
+#include "tests/watched_pairs.h"
 
 namespace modbias {
 
@@ -44,28 +44,6 @@ void expect_bulk_as_single_draws(Source&& bulk, Source&& single,
         << n << " draws watching " << low << " and " << high;
     ASSERT_EQ(bulk(), single()) << "draw after " << n;
   }
-}
-
-// A pair of watched values, named for the test that watches it.
-struct watched_pair {
-  const char* name;
-  int low;
-  int high;
-};
-
-// The pairs every source's bulk call is checked with: the experiment's, the ends of the
-// range, the pair at the bias boundary, and the pairs left to the one-draw loop (equal, or
-// either value out of range).
-inline const std::vector<watched_pair> bulk_watched_pairs = {
-    {"five_and_9995", 5, 9995},       {"ends_of_range", 0, 9999},
-    {"bias_boundary", 2767, 2768},    {"reversed", 9995, 5},
-    {"equal_values", 7, 7},           {"out_of_range", -1, 10000},
-    {"low_above_the_range", 10005, 5}, {"high_above_the_range", 5, 10000},
-    {"high_below_the_range", 9995, -5},
-};
-
-inline std::string watched_pair_name(const ::testing::TestParamInfo<watched_pair>& info) {
-  return info.param.name;
 }
 
 }  // namespace modbias

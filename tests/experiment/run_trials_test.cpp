@@ -10,6 +10,7 @@
 
 #include "tests/failing_stream.h"
 #include "tests/scripted_source.h"
+#include "tests/watched_pairs.h"
 
 namespace {
 
@@ -75,20 +76,12 @@ TEST(CountOneDrawAtATime, CountsTheWatchedValuesOnlyAndBothAsLow) {
 // The one check of a pair: bulk calls get two distinct values of the range, and every
 // other pair goes to the one-draw loop.
 TEST(CountWatchedDraws, HandsABulkSourceOnlyPairsItCanCount) {
-  struct pair_case {
-    int low;
-    int high;
-    bool bulk;
-  };
-  for (const pair_case c : {pair_case{5, 9995, true}, pair_case{0, 9999, true},
-                            pair_case{9999, 0, true}, pair_case{7, 7, false},
-                            pair_case{5, 10000, false}, pair_case{10000, 5, false},
-                            pair_case{-1, 5, false}, pair_case{5, -1, false}}) {
+  for (const watched_pair& c : every_watched_pair) {
     scripted_bulk_source source({{3, 4}});
     const watched_counts counts = count_watched_draws(source, 6, c.low, c.high);
-    EXPECT_EQ(source.requested.size(), c.bulk ? 1u : 0u) << c.low << ", " << c.high;
-    EXPECT_EQ(source.single_draws, c.bulk ? 0 : 6) << c.low << ", " << c.high;
-    const watched_counts expected = c.bulk ? watched_counts{3, 4} : watched_counts{};
+    EXPECT_EQ(source.requested.size(), c.countable ? 1u : 0u) << c.low << ", " << c.high;
+    EXPECT_EQ(source.single_draws, c.countable ? 0 : 6) << c.low << ", " << c.high;
+    const watched_counts expected = c.countable ? watched_counts{3, 4} : watched_counts{};
     EXPECT_EQ(counts, expected) << c.low << ", " << c.high;
   }
 }

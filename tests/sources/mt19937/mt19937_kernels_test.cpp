@@ -28,10 +28,7 @@ void on_every_target(Body body) {
   simd_targets::on_every_target(mt19937_kernel_target, mt19937_kernel_targets_run, body);
 }
 
-const std::vector<watched_values> watched_pairs = {
-    *watched_values::of(5, 9995),     *watched_values::of(0, 9999),
-    *watched_values::of(9999, 0),     *watched_values::of(9995, 5),
-    *watched_values::of(2767, 2768),  *watched_values::of(1234, 5678)};
+const std::vector<watched_values> watched_pairs = countable_watched_pairs();
 
 using state_words = std::array<std::uint32_t, mt19937_engine::state_size>;
 // The state as the fast twist takes it, with its scratch words after it.

@@ -61,7 +61,7 @@ TEST_P(Mt19937SourceBulkCounts, ContinueTheSingleDrawSequence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WatchedPairs, Mt19937SourceBulkCounts,
-                         ::testing::ValuesIn(bulk_watched_pairs), watched_pair_name);
+                         ::testing::ValuesIn(every_watched_pair), watched_pair_name);
 
 TEST(Mt19937Source, BulkCountsMatchOverTenMillionDraws) {
   mt19937_source bulk(2026);

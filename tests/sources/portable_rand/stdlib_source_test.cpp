@@ -108,7 +108,7 @@ TEST_P(StdlibSourceBulkCounts, ContinueTheSingleDrawSequence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WatchedPairs, StdlibSourceBulkCounts,
-                         ::testing::ValuesIn(bulk_watched_pairs), watched_pair_name);
+                         ::testing::ValuesIn(every_watched_pair), watched_pair_name);
 
 struct cycle_case {
   std::uint32_t seed;
@@ -192,8 +192,7 @@ TEST(LcgCycleCounts, StretchesInOnePassEqualOneCallEach) {
       1, 6553, 65536, 65537, 1'000'000'000, (1ull << 31) - 1, 1ull << 31, (1ull << 31) + 3,
       3ull << 30};
   for (const std::uint32_t seed : {0u, 20261220u, 0xFFFFFFFFu}) {
-    for (const auto& [low, high] : cycle_watched_pairs) {
-      const watched_values values = *watched_values::of(low, high);
+    for (const watched_values values : countable_watched_pairs()) {
       for (const std::uint64_t n : lengths) {
         std::array<watched_counts, 4> stretches;
         std::uint32_t together = seed;
@@ -202,7 +201,7 @@ TEST(LcgCycleCounts, StretchesInOnePassEqualOneCallEach) {
         for (std::size_t s = 0; s < stretches.size(); ++s) {
           ASSERT_EQ(stretches[s], count_lcg_draws(apart, n, values))
               << "seed " << seed << ", stretch " << s << " of " << n << " draws watching "
-              << low << ", " << high;
+              << values.low() << ", " << values.high();
         }
         ASSERT_EQ(together, apart);
       }
