@@ -27,7 +27,8 @@ using seed_reader = std::function<Seed()>;
 
 // Flushes what standard output still holds and closes it, as coreutils' close_stdout does,
 // so that an error a file system reports only at close (network and FUSE ones) is seen.
-// Nothing may write to standard output afterwards.
+// A write that failed earlier fails it too, though the C library dropped what it held and
+// the flush finds nothing left to write. Nothing may write to standard output afterwards.
 std::error_code close_standard_output();
 
 // "<program>: <what>", then ": <reason>" when there is one, and a newline, in storage of its
@@ -38,9 +39,18 @@ class failure_line {
  public:
   failure_line(std::string_view program, std::string_view what, std::string_view reason = {});
 
+  // "<program>: cannot write <output>: <reason>", where `output` is "to standard output" or
+  // the name of a file.
+  static failure_line cannot_write(std::string_view program, std::string_view output,
+                                   std::string_view reason);
+
   std::string_view text() const { return {text_, size_}; }
 
  private:
+  failure_line() = default;
+  void append(std::string_view part);
+  void end();
+
   char text_[512];
   std::size_t size_ = 0;
 };
@@ -52,6 +62,13 @@ void write_failure_line(std::ostream& err, std::string_view program, std::string
 
 // The text of a write failure, from storage that needs no allocation.
 const char* failure_reason(std::error_code failure);
+
+// How failure lines name standard output.
+inline constexpr std::string_view standard_output_name = "to standard output";
+
+// Writes "<program>: cannot write <output>: <reason of failure>" to `err` in one write.
+void write_output_failure(std::ostream& err, std::string_view program, std::string_view output,
+                          std::error_code failure);
 
 // The exit status once the report has ended with `report_failure`: standard output closed
 // if the report is whole; 1, with one line on io.err, when either failed; else 0.

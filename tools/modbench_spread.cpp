@@ -7,15 +7,11 @@
 // after two blank lines the averages of every report, one report a line.
 
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <iomanip>
 #include <iostream>
 #include <string>
-#include <system_error>
 
 #include "experiment/experiment_constants.h"
-#include "programs/program_exit.h"
+#include "programs/checked_output.h"
 #include "tools/modbench_spread.h"
 #include "tools/modbench_spread_table.h"
 
@@ -37,30 +33,26 @@ int main(int argc, char** argv) {
   const report_spread spread = spread_of_reports(counts, trial_count);
 
   if (argc == 3) {
-    std::ofstream out(argv[2]);
-    out << "# the counts of " << low_value << " and of " << high_value << " in each trial of "
-        << draws_per_trial << " draws, " << trial_count << " trials a seed, " << seed_count
-        << " seeds along the cycle; then the averages of each seed's trials\n";
+    checked_output out(argv[2]);
+    out.print("# the counts of %d and of %d in each trial of %lld draws, %d trials a seed, %lu "
+              "seeds along the cycle; then the averages of each seed's trials\n",
+              low_value, high_value, static_cast<long long>(draws_per_trial), trial_count,
+              static_cast<unsigned long>(seed_count));
     for (const watched_counts& c : counts) {
-      out << c.low << ' ' << c.high << '\n';
+      out.print("%llu %llu\n", static_cast<unsigned long long>(c.low),
+                static_cast<unsigned long long>(c.high));
     }
-    out << "\n\n" << std::setprecision(10);
+    out.write("\n\n");
+    // As an ostream writes a double at precision 10.
     for (const report_averages& a : averages_of_reports(counts, trial_count)) {
-      out << a.low << ' ' << a.high << '\n';
+      out.print("%.10g %.10g\n", a.low, a.high);
     }
-    out.close();
-    if (!out) {
-      std::cerr << "modbench_spread: cannot write " << argv[2] << '\n';
-      return 1;
+    if (const int status = finish_output("modbench_spread", out, std::cerr)) {
+      return status;
     }
   }
 
-  std::fputs(modbench_spread_table(seed_count, spread).c_str(), stdout);
-  // A report on a full disk or a closed pipe must not end as a success.
-  if (const std::error_code failure = close_standard_output()) {
-    write_failure_line(std::cerr, "modbench_spread", "cannot write to standard output",
-                       failure_reason(failure));
-    return 1;
-  }
-  return 0;
+  checked_output table;
+  table.write(modbench_spread_table(seed_count, spread));
+  return finish_output("modbench_spread", table, std::cerr);
 }

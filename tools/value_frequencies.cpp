@@ -6,13 +6,12 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iomanip>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "experiment/experiment_constants.h"
+#include "programs/checked_output.h"
 #include "sources/mt19937/mt19937_source.h"
 #include "sources/portable_rand/stdlib_source.h"
 
@@ -54,20 +53,18 @@ int main(int argc, char** argv) {
   constexpr int first_with_three = raw_values % value_range;
   const double d = static_cast<double>(draws);
 
-  std::ofstream out(argv[1]);
-  out << std::setprecision(10);
-  out << "# value, then for % 10000 of the 15-bit generator (seed " << stdlib_seed
-      << ") and for MT19937 with rejection (seed " << mt19937_seed << "): count in " << draws
-      << " draws, exact expectation\n";
+  checked_output out(argv[1]);
+  out.print("# value, then for %% 10000 of the 15-bit generator (seed %lu) and for MT19937 with "
+            "rejection (seed %lu): count in %llu draws, exact expectation\n",
+            static_cast<unsigned long>(stdlib_seed), static_cast<unsigned long>(mt19937_seed),
+            static_cast<unsigned long long>(draws));
   for (int value = 0; value < value_range; ++value) {
     const int raw_per_value = raw_values / value_range + (value < first_with_three ? 1 : 0);
-    out << value << ' ' << remainder_counts[value] << ' ' << d * raw_per_value / raw_values
-        << ' ' << rejection_counts[value] << ' ' << d / value_range << '\n';
+    // %.10g: as an ostream writes a double at precision 10.
+    out.print("%d %llu %.10g %llu %.10g\n", value,
+              static_cast<unsigned long long>(remainder_counts[value]),
+              d * raw_per_value / raw_values,
+              static_cast<unsigned long long>(rejection_counts[value]), d / value_range);
   }
-  out.close();
-  if (!out) {
-    std::cerr << "value_frequencies: cannot write " << argv[1] << '\n';
-    return 1;
-  }
-  return 0;
+  return finish_output("value_frequencies", out, std::cerr);
 }

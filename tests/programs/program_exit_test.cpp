@@ -15,6 +15,9 @@
 #include <system_error>
 
 #include "tests/failing_stream.h"
+#if !defined(_WIN32)
+#include "tests/redirected_stdout.h"
+#endif
 
 namespace {
 
@@ -42,6 +45,18 @@ TEST(WriteFailureLine, EndsWithTheNewlineWithoutAReasonAndWhenTooLong) {
   EXPECT_EQ(long_err.buffer().text().size(), 512u);
   EXPECT_EQ(long_err.buffer().text().back(), '\n');
   EXPECT_EQ(long_err.buffer().writes(), 1);
+}
+
+// A file's name is the user's: a newline in it must not split the line.
+TEST(FailureLine, NamesTheOutputThatCannotBeWrittenOnOneLine) {
+  EXPECT_EQ(failure_line::cannot_write("value_frequencies", "out.txt", "Disk quota exceeded").text(),
+            "value_frequencies: cannot write out.txt: Disk quota exceeded\n");
+  EXPECT_EQ(failure_line::cannot_write("modbench_spread", "a\nb", "Input/output error").text(),
+            "modbench_spread: cannot write a b: Input/output error\n");
+  const failure_line too_long =
+      failure_line::cannot_write("modbench_spread", std::string(2000, 'x'), "Input/output error");
+  EXPECT_EQ(too_long.text().size(), 512u);
+  EXPECT_EQ(too_long.text().back(), '\n');
 }
 
 struct finish_case {
@@ -93,38 +108,6 @@ INSTANTIATE_TEST_SUITE_P(
 // Windows the complete runs of the end-to-end tests end with it.
 #if !defined(_WIN32)
 
-// Points descriptor 1 at `fd`, which it takes (-1: leaves it closed), until restore() or
-// its end puts the test's own standard output back. Checks wait until then, since gtest
-// prints a failure at once.
-class redirected_stdout {
- public:
-  explicit redirected_stdout(int fd) {
-    std::fflush(stdout);
-    saved_ = ::dup(STDOUT_FILENO);
-    if (fd >= 0) {
-      ::dup2(fd, STDOUT_FILENO);
-      ::close(fd);
-    } else {
-      ::close(STDOUT_FILENO);
-    }
-  }
-  redirected_stdout(const redirected_stdout&) = delete;
-  redirected_stdout& operator=(const redirected_stdout&) = delete;
-  ~redirected_stdout() { restore(); }
-
-  void restore() {
-    if (saved_ >= 0) {
-      std::clearerr(stdout);
-      ::dup2(saved_, STDOUT_FILENO);
-      ::close(saved_);
-      saved_ = -1;
-    }
-  }
-
- private:
-  int saved_ = -1;
-};
-
 TEST(CloseStandardOutput, FlushesWhatStdoutHoldsAndClosesTheDescriptor) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
@@ -152,6 +135,21 @@ TEST(CloseStandardOutput, ReportsAFlushThatFails) {
   redirection.restore();
 
   EXPECT_EQ(failure, std::error_code(ENOSPC, std::generic_category()));
+}
+
+// A write larger than the buffer goes straight to the descriptor; when it fails, the C
+// library keeps nothing of it, and the flush at close has nothing left to fail on.
+TEST(CloseStandardOutput, ReportsAWriteThatFailedEarlierThoughNothingIsLeftToFlush) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  redirected_stdout redirection(full);
+  const std::string more_than_a_buffer(1 << 16, 'x');
+  const bool written = std::fputs(more_than_a_buffer.c_str(), stdout) >= 0;
+  const std::error_code failure = close_standard_output();
+  redirection.restore();
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(failure, std::io_errc::stream);
 }
 
 // A close that fails is reported with its cause: EBADF here, where the descriptor is not

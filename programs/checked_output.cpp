@@ -1,0 +1,89 @@
+#include "programs/checked_output.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <new>
+
+#include "experiment/report_lines.h"
+#include "programs/program_exit.h"
+
+namespace modbias {
+
+checked_output::checked_output() : file_(stdout), name_(standard_output_name) {}
+
+checked_output::checked_output(const std::string& path) : name_(path) {
+  errno = 0;
+  file_ = std::fopen(path.c_str(), "w");
+  if (file_ == nullptr) {
+    if (errno == ENOMEM) {
+      throw std::bad_alloc();
+    }
+    failure_ = last_write_failure();
+  }
+}
+
+checked_output::~checked_output() {
+  if (file_ != nullptr && file_ != stdout && !finished_) {
+    std::fclose(file_);
+  }
+}
+
+bool checked_output::write(std::string_view text) {
+  if (failure_ || text.empty()) {
+    return !failure_;
+  }
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+    failure_ = last_write_failure();
+  }
+  return !failure_;
+}
+
+bool checked_output::print(const char* format, ...) {
+  if (failure_) {
+    return false;
+  }
+  std::va_list arguments;
+  va_start(arguments, format);
+  errno = 0;
+  const int printed = std::vfprintf(file_, format, arguments);
+  va_end(arguments);
+  if (printed < 0) {
+    failure_ = last_write_failure();
+  }
+  return !failure_;
+}
+
+std::error_code checked_output::finish() {
+  if (finished_ || file_ == nullptr) {
+    finished_ = true;
+    return failure_;
+  }
+  finished_ = true;
+  std::error_code closed;
+  if (file_ == stdout) {
+    closed = close_standard_output();
+  } else {
+    errno = 0;
+    const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+    const std::error_code flush_failure = flushed ? std::error_code() : last_write_failure();
+    errno = 0;
+    const bool closed_well = std::fclose(file_) == 0;
+    closed = flush_failure ? flush_failure : closed_well ? std::error_code() : last_write_failure();
+  }
+  if (!failure_) {
+    failure_ = closed;
+  }
+  return failure_;
+}
+
+int finish_output(std::string_view program, checked_output& output, std::ostream& err) {
+  const std::error_code failure = output.finish();
+  if (!failure) {
+    return 0;
+  }
+  write_output_failure(err, program, output.name(), failure);
+  return 1;
+}
+
+}  // namespace modbias

@@ -1,0 +1,115 @@
+#include "programs/checked_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+#include "tests/failing_stream.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "tests/redirected_stdout.h"
+#endif
+
+namespace {
+
+using namespace modbias;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string temporary_path(const char* name) {
+  return testing::TempDir() + name;
+}
+
+TEST(CheckedOutput, WritesAFileWholeAndEndsWithStatusZeroAndNoLine) {
+  const std::string path = temporary_path("checked_output_whole.txt");
+  capped_stream err;
+  int status = -1;
+  {
+    checked_output out(path);
+    EXPECT_TRUE(out.write("counts\n"));
+    EXPECT_TRUE(out.print("%d %llu %.10g\n", 5, 18446744073709551615ull, 0.1));
+    status = finish_output("value_frequencies", out, err);
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(err.buffer().text(), "");
+  // Text mode, as a report to a file elsewhere.
+#if defined(_WIN32)
+  EXPECT_EQ(read_file(path), "counts\r\n5 18446744073709551615 0.1\r\n");
+#else
+  EXPECT_EQ(read_file(path), "counts\n5 18446744073709551615 0.1\n");
+#endif
+  std::remove(path.c_str());
+}
+
+TEST(CheckedOutput, FailsAFileThatCannotBeOpenedWithItsNameAndReasonInOneWrite) {
+  const std::string path = temporary_path("no_such_folder/counts.txt");
+  capped_stream err;
+  checked_output out(path);
+  EXPECT_FALSE(out.write("counts\n"));
+  EXPECT_FALSE(out.print("%d\n", 5));
+  EXPECT_EQ(finish_output("value_frequencies", out, err), 1);
+  EXPECT_EQ(err.buffer().text(), "value_frequencies: cannot write " + path + ": " +
+                                     std::strerror(ENOENT) + "\n");
+  EXPECT_EQ(err.buffer().writes(), 1);
+}
+
+#if !defined(_WIN32)
+
+struct full_case {
+  const char* name;
+  std::size_t size;  // of the one write
+};
+
+void PrintTo(const full_case& c, std::ostream* os) { *os << c.name; }
+
+// Within the buffer the failure comes at the close; past it, at the write itself.
+const full_case full_cases[] = {{"within_the_buffer", 10}, {"past_the_buffer", 1 << 16}};
+
+class CheckedOutputOnAFullDevice : public testing::TestWithParam<full_case> {};
+
+TEST_P(CheckedOutputOnAFullDevice, FailsAFileWithItsCause) {
+  capped_stream err;
+  checked_output out("/dev/full");
+  out.write(std::string(GetParam().size, 'x'));
+  EXPECT_EQ(finish_output("modbench_spread", out, err), 1);
+  EXPECT_EQ(err.buffer().text(),
+            std::string("modbench_spread: cannot write /dev/full: ") + std::strerror(ENOSPC) + "\n");
+}
+
+// The cause is read when the write fails: at the close, the C library no longer has it.
+TEST_P(CheckedOutputOnAFullDevice, FailsStandardOutputWithItsCause) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  redirected_stdout redirection(full);
+  checked_output out;
+  const bool first_written = out.write(std::string(GetParam().size, 'x'));
+  const bool next_written = out.write("x");
+  const std::error_code failure = out.finish();
+  redirection.restore();
+
+  // Once a write failed, none is made.
+  if (!first_written) {
+    EXPECT_FALSE(next_written);
+  }
+  EXPECT_EQ(failure, std::error_code(ENOSPC, std::generic_category()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CheckedOutputOnAFullDevice, testing::ValuesIn(full_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#endif  // !_WIN32
+
+}  // namespace
