@@ -11,15 +11,18 @@ namespace modbias {
 // (odd * odd == 1 mod 8).
 template <std::unsigned_integral Unsigned>
 constexpr Unsigned odd_inverse(Unsigned odd) {
-  // At least unsigned int: narrower operands would be promoted to int, whose overflow is
-  // undefined. The low N bits of the wider product are those of the narrow one.
+  // Multiplied as at least unsigned int: narrower operands would be promoted to int, whose
+  // overflow is undefined. Each product is cut back to N bits, so that a vectorized loop
+  // can keep N-bit lanes.
   using wide = std::common_type_t<Unsigned, unsigned>;
-  const wide w = odd;
-  wide inverse = w;
+  const auto times = [](Unsigned a, Unsigned b) {
+    return static_cast<Unsigned>(static_cast<wide>(a) * static_cast<wide>(b));
+  };
+  Unsigned inverse = odd;
   for (int bits = 3; bits < std::numeric_limits<Unsigned>::digits; bits *= 2) {
-    inverse *= 2u - w * inverse;
+    inverse = times(inverse, static_cast<Unsigned>(2u - times(odd, inverse)));
   }
-  return static_cast<Unsigned>(inverse);
+  return inverse;
 }
 
 }  // namespace modbias
