@@ -15,20 +15,37 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 set(CPACK_STRIP_FILES ON)
 string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
 
-# Dated by the commit, not by the build, so that two builds of one commit give the same
-# packages byte for byte: SOURCE_DATE_EPOCH (from git when unset) dates the changelog here
-# and every file of the archive when cpack runs.
+# Dated by the release, not by the build or by git, so that two builds of one source tree
+# give the same packages byte for byte, from a clone or from an export without .git:
+# SOURCE_DATE_EPOCH, when unset the midnight (UTC) of this version's date in CHANGELOG.md,
+# dates the changelog here and every file of the archive when cpack runs.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(commit_time MATCHES "^[0-9]+$")
-    set(ENV{SOURCE_DATE_EPOCH} ${commit_time})
+  file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md release_line
+    REGEX "^## \\[${PROJECT_VERSION}\\] - [0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+  if(NOT release_line MATCHES "([0-9]+)-0*([0-9]+)-0*([0-9]+)$")
+    message(FATAL_ERROR "CHANGELOG.md has no line '## [${PROJECT_VERSION}] - YYYY-MM-DD', "
+                        "which dates the packages; add it, or set SOURCE_DATE_EPOCH")
   endif()
+  # Days from 1970-01-01 to that date in the proleptic Gregorian calendar (Howard
+  # Hinnant's days_from_civil), the year taken from March so that leap days come last.
+  set(year ${CMAKE_MATCH_1})
+  set(month ${CMAKE_MATCH_2})
+  set(day ${CMAKE_MATCH_3})
+  if(month LESS_EQUAL 2)
+    math(EXPR year "${year} - 1")
+  endif()
+  math(EXPR era "${year} / 400")
+  math(EXPR year_of_era "${year} - ${era} * 400")
+  math(EXPR month_from_march "(${month} + 9) % 12")
+  math(EXPR day_of_year "(153 * ${month_from_march} + 2) / 5 + ${day} - 1")
+  math(EXPR day_of_era
+    "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
+  math(EXPR release_time "(${era} * 146097 + ${day_of_era} - 719468) * 86400")
+  set(ENV{SOURCE_DATE_EPOCH} ${release_time})
 endif()
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package_date.cmake)
-  file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "set(ENV{SOURCE_DATE_EPOCH} $ENV{SOURCE_DATE_EPOCH})\n")
-endif()
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package_date.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "set(ENV{SOURCE_DATE_EPOCH} $ENV{SOURCE_DATE_EPOCH})\n")
 
 if(WIN32)
   # The architecture as the mingw-w64 triplets name it.
