@@ -82,8 +82,9 @@ HWY_INLINE vector twist_at(tag d, std::uint32_t* HWY_RESTRICT at, const std::uin
   const auto upper = hn::Set(d, mt19937_core::upper_mask);
   const auto next = hn::LoadU(d, at + 1);
   const auto y = hn::Or(hn::And(hn::LoadU(d, at), upper), hn::AndNot(upper, next));
-  // y's low bit is next's: the matrix is selected by a test of that bit (a product with
-  // the bit is no faster; see docs/performance.md).
+  // y's low bit is next's: the matrix is selected by a test of that bit, which needs no
+  // vector product (SSSE3 has none for 32-bit lanes); the forms weighed are in
+  // docs/performance.md.
   const auto matrix = hn::Set(d, mt19937_core::twist_matrix);
 #if MODBIAS_AVX512_FAMILY
   // One permutation instead of a test into a mask and a masked move: vpermd reads only
@@ -227,8 +228,9 @@ void tally_tempered_words_kernel(const std::uint32_t* HWY_RESTRICT words, std::s
 // emulated targets is vectorized by the compiler, where 64-bit counts cost four
 // instructions and a 32-bit lane count one. So there the hits are counted in lanes, summed
 // once a regeneration. And none has an unsigned 32-bit max (SSE4.1), so the rejection
-// check is a signed comparison of the outputs biased by 2^31, collected by Or. On the
-// other targets counting in lanes is slower (docs/performance.md).
+// check is a signed comparison of the outputs biased by 2^31, collected by Or. The other
+// targets have POPCNT, one instruction for a mask's count, where a lane count takes a
+// masked add or a move of the mask into a vector (docs/performance.md).
 constexpr bool without_sse4 = MODBIAS_WITHOUT_SSE4;
 constexpr bool hits_counted_in_lanes = without_sse4;
 constexpr bool rejection_by_signed_comparison = without_sse4;
@@ -238,11 +240,11 @@ constexpr bool rejection_by_signed_comparison = without_sse4;
 constexpr bool steps_staggered = !MODBIAS_EMULATED_TARGET;
 
 // How many vectors back the tempering takes its twisted words and the multiplication its
-// outputs. On AVX-512, 3: AMD's Zen 5 runs its integer operations at two cycles of
-// latency, so a step there has to lag its input by more than the two or three vectors
-// its chain takes, or its operations wait in the scheduler and starve the pipes.
-// On AVX2, 2: on Zen 4 its loop ran fastest at a lag of 2 (docs/performance.md); SSE4 and
-// SSSE3 measured no better at 2 or 3 than at 1.
+// outputs: long enough that each step's chain has finished before the next step reads it,
+// short enough that the drained stages stay few. Deeper where an operation's latency is
+// longer against its throughput: 3 on AVX-512 (two cycles for each 512-bit integer
+// operation on AMD's Zen 5), 2 on AVX2, 1 on the narrower targets, where a longer lag adds
+// only drain (docs/performance.md).
 constexpr std::size_t stagger_lag = MODBIAS_AVX512_FAMILY ? 3 : MODBIAS_AVX2_FAMILY ? 2 : 1;
 
 // The one of three variables in `slot`: lines of vectors as separate variables, since
