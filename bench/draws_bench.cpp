@@ -61,6 +61,19 @@ void stdlib_source_bulk(benchmark::State& state) {
   bulk_draws(state, source, state.range(0));
 }
 
+// modbench's whole run: the source told its trials of 10^9 draws at once.
+void stdlib_source_run(benchmark::State& state) {
+  stdlib_source source(1);
+  for (auto _ : state) {
+    source.count_stretches(static_cast<std::uint64_t>(draws_per_trial), trial_count,
+                           experiment_values, [](const watched_counts& counts) {
+                             benchmark::DoNotOptimize(counts);
+                             return true;
+                           });
+  }
+  report_per_draw(state, static_cast<double>(draws_per_trial) * trial_count);
+}
+
 void std_mt19937_uniform_int_distribution(benchmark::State& state) {
   std::mt19937 engine(5489);
   std::uniform_int_distribution<int> distribution(0, value_range - 1);
@@ -115,6 +128,7 @@ void mt19937_tally(benchmark::State& state) {
 
 BENCHMARK(stdlib_source_single)->Arg(1000)->Arg(long_stretch);
 BENCHMARK(stdlib_source_bulk)->Arg(1000)->Arg(long_stretch)->Arg(1'000'000'000);
+BENCHMARK(stdlib_source_run);
 BENCHMARK(std_mt19937_uniform_int_distribution)->Arg(long_stretch);
 
 #ifdef MODBIAS_HAVE_HIGHWAY

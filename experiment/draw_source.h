@@ -21,6 +21,19 @@ concept bulk_draw_source =
       { source.count_draws(n, values) } -> std::same_as<watched_counts>;
     };
 
+// A bulk source that can also be told a whole run at once, `count` stretches of n draws one
+// after another, because it counts them together for less than stretch by stretch. It hands
+// each stretch's counts to `on_stretch` in order, its own state then just after that
+// stretch, and goes on to the next only when on_stretch returns true; on_stretch draws
+// nothing from the source.
+template <class Source>
+concept run_draw_source =
+    bulk_draw_source<Source> &&
+    requires(Source& source, std::uint64_t n, int count, watched_values values,
+             bool (*on_stretch)(watched_counts)) {
+      source.count_stretches(n, count, values, on_stretch);
+    };
+
 // The plain one-draw loop: the next n draws one at a time, each counted as low when it
 // equals `low`, else as high when it equals `high`. Every bulk call gives exactly this.
 template <draw_source Source>
@@ -47,6 +60,26 @@ watched_counts count_watched_draws(Source& source, std::uint64_t n, int low, int
     }
   }
   return count_one_draw_at_a_time(source, n, low, high);
+}
+
+// The next `count` stretches of n draws, one after another, each stretch's counts handed
+// to `on_stretch(counts)` as the stretch ends; no draw is made after a stretch for which it
+// returns false. A source that counts a whole run at once is told the run, when the pair is
+// one it counts; any other source counts it stretch by stretch.
+template <draw_source Source, class OnStretch>
+void count_watched_stretches(Source& source, std::uint64_t n, int count, int low, int high,
+                             OnStretch&& on_stretch) {
+  if constexpr (run_draw_source<Source>) {
+    if (const auto values = watched_values::of(low, high)) {
+      source.count_stretches(n, count, *values, on_stretch);
+      return;
+    }
+  }
+  for (int stretch = 0; stretch < count; ++stretch) {
+    if (!on_stretch(count_watched_draws(source, n, low, high))) {
+      return;
+    }
+  }
 }
 
 }  // namespace modbias

@@ -18,18 +18,23 @@ template <draw_source Source>
                                          std::ostream& out) {
   double low_sum = 0.0;
   double high_sum = 0.0;
-  for (int trial_number = 1; trial_number <= trial_count; ++trial_number) {
-    const watched_counts counts =
-        count_watched_draws(source, static_cast<std::uint64_t>(draws_per_trial), low_value, high_value);
-    const int low_count = static_cast<int>(counts.low);
-    const int high_count = static_cast<int>(counts.high);
-    if (const std::error_code failure = write_checked(out, [&](std::ostream& line) {
+  int trial_number = 0;
+  std::error_code failure;
+  count_watched_stretches(
+      source, static_cast<std::uint64_t>(draws_per_trial), trial_count, low_value, high_value,
+      [&](const watched_counts& counts) {
+        ++trial_number;
+        const int low_count = static_cast<int>(counts.low);
+        const int high_count = static_cast<int>(counts.high);
+        failure = write_checked(out, [&](std::ostream& line) {
           write_trial_line(line, layout, trial_number, low_count, high_count);
-        })) {
-      return failure;
-    }
-    low_sum += static_cast<double>(low_count);
-    high_sum += static_cast<double>(high_count);
+        });
+        low_sum += static_cast<double>(low_count);
+        high_sum += static_cast<double>(high_count);
+        return !failure;
+      });
+  if (failure) {
+    return failure;
   }
   return write_checked(out, [&](std::ostream& lines) {
     write_rule_line(lines);

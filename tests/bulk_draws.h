@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,35 @@ void expect_bulk_as_single_draws(Source&& bulk, Source&& single,
     ASSERT_EQ(count_watched_draws(bulk, n, low, high), expected)
         << n << " draws watching " << low << " and " << high;
     ASSERT_EQ(bulk(), single()) << "draw after " << n;
+  }
+}
+
+// A run of stretches, one after another: `count` stretches of n draws, the caller refusing
+// the stretch numbered `refused` (from 0; count or more refuses none).
+struct stretch_run_case {
+  std::uint64_t n;
+  int count;
+  int refused;
+};
+
+// Runs through count_watched_stretches must continue the one-draw sequence as bulk calls
+// do: each stretch reported as the one-draw loop counts it, none after the refused one, and
+// the draw after the run the same. `bulk` and `single` start alike and go on from run to run.
+template <class Source>
+void expect_runs_as_single_draws(Source&& bulk, Source&& single,
+                                 const std::vector<stretch_run_case>& runs, int low, int high) {
+  for (const stretch_run_case& run : runs) {
+    int reported = 0;
+    count_watched_stretches(bulk, run.n, run.count, low, high, [&](const watched_counts& counts) {
+      const watched_counts expected =
+          counts_from_histogram(value_histogram(single, run.n), low, high);
+      EXPECT_EQ(counts, expected) << "stretch " << reported << " of " << run.count << " of "
+                                  << run.n << " draws watching " << low << " and " << high;
+      return reported++ != run.refused;
+    });
+    ASSERT_EQ(reported, std::min(run.count, run.refused + 1))
+        << run.count << " stretches of " << run.n << ", stretch " << run.refused << " refused";
+    ASSERT_EQ(bulk(), single()) << "draw after " << run.count << " stretches of " << run.n;
   }
 }
 

@@ -41,4 +41,24 @@ class scripted_bulk_source {
   std::function<void()> on_trial_;
 };
 
+// The same script for a source that is told the whole run: it records each run it is told,
+// then takes each trial as scripted_bulk_source does, reporting it before the next.
+class scripted_run_source : public scripted_bulk_source {
+ public:
+  using scripted_bulk_source::scripted_bulk_source;
+
+  template <class OnStretch>
+  void count_stretches(std::uint64_t n, int count, watched_values values,
+                       OnStretch&& on_stretch) {
+    runs.emplace_back(n, count);
+    for (int stretch = 0; stretch < count; ++stretch) {
+      if (!on_stretch(count_draws(n, values))) {
+        return;
+      }
+    }
+  }
+
+  std::vector<std::pair<std::uint64_t, int>> runs;
+};
+
 }  // namespace modbias

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ inline std::vector<watched_values> countable_watched_pairs() {
     }
   }
   return values;
+}
+
+inline void PrintTo(const watched_pair& pair, std::ostream* out) {
+  *out << pair.name << " (" << pair.low << ", " << pair.high << ")";
 }
 
 inline std::string watched_pair_name(const ::testing::TestParamInfo<watched_pair>& info) {

@@ -35,9 +35,11 @@ inline std::vector<watched_counts> modbench_trial_counts(const std::vector<std::
   std::vector<watched_counts> counts;
   for (const std::uint32_t seed : seeds) {
     stdlib_source source(seed);
-    for (int trial = 0; trial < trials; ++trial) {
-      counts.push_back(source.count_draws(draws_per_trial, experiment_values));
-    }
+    source.count_stretches(draws_per_trial, trials, experiment_values,
+                           [&counts](const watched_counts& trial) {
+                             counts.push_back(trial);
+                             return true;
+                           });
   }
   return counts;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <vector>
 
 #include "experiment/experiment_constants.h"
 #include "experiment/watched_values.h"
+#include "sources/portable_rand/lcg_cycle_counts.h"
 #include "sources/portable_rand/portable_rand.h"
 
 namespace modbias {
@@ -30,24 +32,27 @@ class stdlib_source {
   // The next n draws, counted; the same sequence as n single calls.
   watched_counts count_draws(std::uint64_t n, watched_values values);
 
+  // The next `count` stretches of n draws, as run_draw_source says: one pass over the
+  // generator's cycle counts them all for about the cost of one.
+  template <class OnStretch>
+  void count_stretches(std::uint64_t n, int count, watched_values values,
+                       OnStretch&& on_stretch) {
+    std::vector<watched_counts> stretches(static_cast<std::size_t>(std::max(count, 0)));
+    std::uint32_t after_all = generator_.state();
+    count_lcg_stretches(after_all, n, stretches, values);
+    const lcg_jump stretch_jump = lcg_jump_of(n);
+    for (const watched_counts& counts : stretches) {
+      generator_.set_state(stretch_jump.apply(generator_.state()));
+      if (!on_stretch(counts)) {
+        return;
+      }
+    }
+  }
+
   std::uint32_t generator_state() const { return generator_.state(); }
 
  private:
-  // The experiment asks for its trials one after another, and one pass over the cycle
-  // counts them all as cheaply as one: so a bulk call counts the trial_count stretches of
-  // its length from its state, and the calls after it that continue them take their
-  // counts from here.
-  struct counted_ahead {
-    std::uint64_t n = 0;
-    int low = 0;
-    int high = 0;
-    std::size_t next = trial_count;  // none left
-    std::array<watched_counts, trial_count> counts;
-    std::array<std::uint32_t, trial_count + 1> states{};  // before each, and after the last
-  };
-
   portable_rand generator_;
-  counted_ahead ahead_;
 };
 
 }  // namespace modbias

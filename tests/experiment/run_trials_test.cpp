@@ -29,6 +29,17 @@ TEST(RunTrials, TakesTenTrialsOfOneBillionDrawsOfTheWatchedValues) {
   EXPECT_EQ(source.single_draws, 0);
 }
 
+// A source that counts a whole run at once is told it once, and takes no single draw.
+TEST(RunTrials, TellsASourceThatCountsAWholeRunItsTenTrialsAtOnce) {
+  std::ostringstream out;
+  scripted_run_source source(repeated({100000, 100000}));
+  EXPECT_FALSE(run_trials(source, report_layout::padded, out));
+  EXPECT_EQ(source.runs, (std::vector<std::pair<std::uint64_t, int>>{{1'000'000'000u, 10}}));
+  EXPECT_EQ(source.requested, std::vector<std::uint64_t>(10, 1'000'000'000u));
+  EXPECT_EQ(source.watched, (std::vector<std::pair<int, int>>(10, {5, 9995})));
+  EXPECT_EQ(source.single_draws, 0);
+}
+
 TEST(RunTrials, ASourceWithoutHitsGivesZeros) {
   std::ostringstream out;
   scripted_bulk_source source(repeated({0, 0}));
@@ -38,12 +49,18 @@ TEST(RunTrials, ASourceWithoutHitsGivesZeros) {
             std::string::npos);
 }
 
-TEST(RunTrials, StopsDrawingAtTheFirstFailedWrite) {
+template <class Source>
+void expect_no_draw_after_the_first_failed_write() {
   full_device_stream out;
-  scripted_bulk_source source(repeated({1, 1}));
+  Source source(repeated({1, 1}));
   const std::error_code failure = run_trials(source, report_layout::padded, out);
   EXPECT_EQ(failure, std::error_code(ENOSPC, std::generic_category()));
   EXPECT_EQ(source.requested.size(), 1u);
+}
+
+TEST(RunTrials, StopsDrawingAtTheFirstFailedWrite) {
+  expect_no_draw_after_the_first_failed_write<scripted_bulk_source>();
+  expect_no_draw_after_the_first_failed_write<scripted_run_source>();
 }
 
 // A stream that fails without saying why, whatever errno holds when the draws end: the
@@ -84,6 +101,54 @@ TEST(CountWatchedDraws, HandsABulkSourceOnlyPairsItCanCount) {
     const watched_counts expected = c.countable ? watched_counts{3, 4} : watched_counts{};
     EXPECT_EQ(counts, expected) << c.low << ", " << c.high;
   }
+}
+
+// The same check for a whole run: a source told runs is told only pairs it can count; for
+// any other pair each stretch is drawn one at a time, as count_watched_draws draws it.
+TEST(CountWatchedStretches, TellsARunSourceOnlyPairsItCanCount) {
+  for (const watched_pair& c : every_watched_pair) {
+    scripted_run_source source({{3, 4}, {5, 6}});
+    std::vector<watched_counts> reported;
+    count_watched_stretches(source, 6, 2, c.low, c.high, [&](const watched_counts& counts) {
+      reported.push_back(counts);
+      return true;
+    });
+    EXPECT_EQ(source.runs.size(), c.countable ? 1u : 0u) << c.low << ", " << c.high;
+    EXPECT_EQ(source.single_draws, c.countable ? 0 : 12) << c.low << ", " << c.high;
+    const std::vector<watched_counts> expected =
+        c.countable ? std::vector<watched_counts>{{3, 4}, {5, 6}}
+                    : std::vector<watched_counts>(2, watched_counts{});
+    EXPECT_EQ(reported, expected) << c.low << ", " << c.high;
+  }
+}
+
+// Whoever reports the stretches, none is drawn after the one its caller refuses, and a run
+// of no stretches reports none.
+template <class Source>
+void expect_stretches_up_to_the_refused_one() {
+  const std::vector<watched_counts> script = {{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+  for (int refused = 0; refused < 4; ++refused) {
+    Source source(script);
+    std::vector<watched_counts> reported;
+    count_watched_stretches(source, 9, 4, 5, 9995, [&](const watched_counts& counts) {
+      reported.push_back(counts);
+      return static_cast<int>(reported.size()) <= refused;
+    });
+    const std::vector<watched_counts> expected(script.begin(), script.begin() + refused + 1);
+    EXPECT_EQ(reported, expected) << "refused stretch " << refused;
+    EXPECT_EQ(source.requested.size(), expected.size()) << "refused stretch " << refused;
+  }
+  Source none(script);
+  count_watched_stretches(none, 9, 0, 5, 9995, [](const watched_counts&) {
+    ADD_FAILURE() << "a stretch of an empty run";
+    return true;
+  });
+  EXPECT_TRUE(none.requested.empty());
+}
+
+TEST(CountWatchedStretches, DrawsNothingAfterTheRefusedStretch) {
+  expect_stretches_up_to_the_refused_one<scripted_bulk_source>();
+  expect_stretches_up_to_the_refused_one<scripted_run_source>();
 }
 
 }  // namespace

@@ -27,10 +27,15 @@ struct named_line {
   std::string text;  // with its newline
 };
 
-// Ten scripted trials and, written out by hand, the report one program makes of them.
+template <class Source>
+using report_writer = std::function<std::error_code(Source&, std::ostream&)>;
+
+// Ten scripted trials and, written out by hand, the report one program makes of them, from
+// either kind of scripted source: one that counts a trial a call, one told the whole run.
 struct program_report {
   std::string program;
-  std::function<std::error_code(scripted_bulk_source&, std::ostream&)> write;
+  report_writer<scripted_bulk_source> write;
+  report_writer<scripted_run_source> write_run;
   std::vector<watched_counts> trials;
   std::vector<named_line> lines;
 
@@ -70,6 +75,9 @@ const program_report modbench_report{
     [](scripted_bulk_source& source, std::ostream& out) {
       return write_modbench_report(source, out);
     },
+    [](scripted_run_source& source, std::ostream& out) {
+      return write_modbench_report(source, out);
+    },
     {{122131, 91480}, {121958, 91617}, {122070, 91553}, {122070, 91553}, {122070, 91553},
      {122070, 91553}, {122070, 91553}, {122070, 91553}, {122070, 91553}, {122204, 91502}},
     {{"header", "RAND_MAX = 32767\n"},
@@ -92,6 +100,9 @@ const program_report unibench_report{
     [](scripted_bulk_source& source, std::ostream& out) {
       return run_trials(source, report_layout::padded, out);
     },
+    [](scripted_run_source& source, std::ostream& out) {
+      return run_trials(source, report_layout::padded, out);
+    },
     {{100001, 99991}, {100002, 99992}, {100003, 99993}, {100004, 99994}, {100005, 99995},
      {100006, 99996}, {100007, 99997}, {100008, 99998}, {100009, 99999}, {100010, 100000}},
     {{"trial_1", "Trial # 1  5: 100001    9995:  99991\n"},
@@ -111,28 +122,34 @@ const program_report* const program_reports[] = {&modbench_report, &unibench_rep
 
 class ProgramReport : public testing::TestWithParam<const program_report*> {};
 
-TEST_P(ProgramReport, IsWrittenWholeAndEndsWithoutError) {
-  const program_report& report = *GetParam();
+template <class Source>
+void expect_written_whole(const program_report& report, const report_writer<Source>& write) {
   capped_stream out;
-  scripted_bulk_source source(report.trials);
-  EXPECT_FALSE(report.write(source, out));
+  Source source(report.trials);
+  EXPECT_FALSE(write(source, out));
   EXPECT_EQ(out.buffer().text(), report.whole());
+}
+
+TEST_P(ProgramReport, IsWrittenWholeAndEndsWithoutError) {
+  expect_written_whole(*GetParam(), GetParam()->write);
+  expect_written_whole(*GetParam(), GetParam()->write_run);
 }
 
 // A line left in a buffer would reach the reader only with later ones, and a reader that
 // has gone would be noticed only after the draws of the next trial.
-TEST_P(ProgramReport, FlushesEveryLineBeforeTheNextTrialDraws) {
-  const program_report& report = *GetParam();
+template <class Source>
+void expect_each_line_flushed_before_the_next_trial(const program_report& report,
+                                                    const report_writer<Source>& write) {
   capped_stream out;
   struct stream_seen {
     std::string text;
     std::size_t flushed_size;
   };
   std::vector<stream_seen> seen_at_trial;
-  scripted_bulk_source source(report.trials, [&] {
+  Source source(report.trials, [&] {
     seen_at_trial.push_back({out.buffer().text(), out.buffer().flushed_size()});
   });
-  ASSERT_FALSE(report.write(source, out));
+  ASSERT_FALSE(write(source, out));
 
   ASSERT_EQ(seen_at_trial.size(), report.trials.size());
   for (std::size_t k = 0; k < seen_at_trial.size(); ++k) {
@@ -142,6 +159,17 @@ TEST_P(ProgramReport, FlushesEveryLineBeforeTheNextTrialDraws) {
     EXPECT_EQ(seen_at_trial[k].flushed_size, expected.size()) << "when " << trial << " draws";
   }
   EXPECT_EQ(out.buffer().flushed_size(), report.whole().size()) << "after the last line";
+}
+
+TEST_P(ProgramReport, FlushesEveryLineBeforeTheNextTrialDraws) {
+  {
+    SCOPED_TRACE("a source that counts a trial a call");
+    expect_each_line_flushed_before_the_next_trial(*GetParam(), GetParam()->write);
+  }
+  {
+    SCOPED_TRACE("a source told the whole run");
+    expect_each_line_flushed_before_the_next_trial(*GetParam(), GetParam()->write_run);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ProgramReport, testing::ValuesIn(program_reports),
@@ -180,12 +208,12 @@ std::vector<cut_case> cut_cases() {
 
 class CutReport : public testing::TestWithParam<cut_case> {};
 
-TEST_P(CutReport, FailsUnlessWholeAndStopsDrawingAtTheCutLine) {
-  const cut_case& c = GetParam();
+template <class Source>
+void expect_cut_report(const cut_case& c, const report_writer<Source>& write) {
   const std::string whole = c.report->whole();
   capped_stream out(c.capacity);
-  scripted_bulk_source source(c.report->trials);
-  const std::error_code failure = c.report->write(source, out);
+  Source source(c.report->trials);
+  const std::error_code failure = write(source, out);
 
   if (c.capacity < whole.size()) {
     EXPECT_EQ(failure, std::error_code(ENOSPC, std::generic_category()));
@@ -195,6 +223,17 @@ TEST_P(CutReport, FailsUnlessWholeAndStopsDrawingAtTheCutLine) {
   EXPECT_EQ(out.buffer().text(), whole.substr(0, c.capacity));
   EXPECT_EQ(source.requested.size(),
             static_cast<std::size_t>(c.report->trials_drawn_by(c.cut_line)));
+}
+
+TEST_P(CutReport, FailsUnlessWholeAndStopsDrawingAtTheCutLine) {
+  {
+    SCOPED_TRACE("a source that counts a trial a call");
+    expect_cut_report(GetParam(), GetParam().report->write);
+  }
+  {
+    SCOPED_TRACE("a source told the whole run");
+    expect_cut_report(GetParam(), GetParam().report->write_run);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, CutReport, testing::ValuesIn(cut_cases()),

@@ -60,6 +60,17 @@ TEST_P(Mt19937SourceBulkCounts, ContinueTheSingleDrawSequence) {
                               lengths, GetParam().low, GetParam().high);
 }
 
+// Runs across regenerations with rejections inside, refused at the first, a middle and no
+// stretch; runs of no draws and of no stretches.
+TEST_P(Mt19937SourceBulkCounts, ContinueTheSingleDrawSequenceInRuns) {
+  const std::uint32_t seed = seed_with_early_rejection();
+  const std::vector<stretch_run_case> runs = {{0, 2, 2},    {623, 3, 3},   {624, 2, 2},
+                                              {7, 0, 0},    {1249, 4, 2},  {20000, 2, 2},
+                                              {1, 5, 0},    {625, 3, 1}};
+  expect_runs_as_single_draws(mt19937_source(seed), mt19937_source(seed), runs, GetParam().low,
+                              GetParam().high);
+}
+
 INSTANTIATE_TEST_SUITE_P(WatchedPairs, Mt19937SourceBulkCounts,
                          ::testing::ValuesIn(every_watched_pair), watched_pair_name);
 

@@ -107,6 +107,16 @@ TEST_P(StdlibSourceBulkCounts, ContinueTheSingleDrawSequence) {
                               GetParam().high);
 }
 
+// Runs around the lap, refused at the first, a middle and no stretch; runs of no draws and
+// of no stretches.
+TEST_P(StdlibSourceBulkCounts, ContinueTheSingleDrawSequenceInRuns) {
+  const std::vector<stretch_run_case> runs = {
+      {0, 3, 3},     {1, 10, 10},   {65535, 2, 2}, {65536, 3, 1},     {7, 0, 0},
+      {65537, 10, 4}, {131071, 1, 0}, {1'000'003, 2, 2}, {3, 4, 0}};
+  expect_runs_as_single_draws(stdlib_source(99), stdlib_source(99), runs, GetParam().low,
+                              GetParam().high);
+}
+
 INSTANTIATE_TEST_SUITE_P(WatchedPairs, StdlibSourceBulkCounts,
                          ::testing::ValuesIn(every_watched_pair), watched_pair_name);
 
@@ -209,9 +219,8 @@ TEST(LcgCycleCounts, StretchesInOnePassEqualOneCallEach) {
   }
 }
 
-// The source counts the trials that follow a bulk call ahead of them: calls that continue
-// them, and calls that do not (another length, another pair, single draws between), must
-// all give what the one-draw loop gives.
+// Bulk calls in a row, of one length and one pair or not, with single draws between or
+// not, must all give what the one-draw loop gives.
 TEST(StdlibSource, BulkCallsInARowContinueTheSingleDrawSequence) {
   struct call {
     std::uint64_t n;
@@ -237,10 +246,36 @@ TEST(StdlibSource, BulkCallsInARowContinueTheSingleDrawSequence) {
       }
     }
   }
-  // More calls of one length than are counted ahead at once.
+  // More calls of one length than a report has trials.
   for (int trial = 0; trial < 3 * trial_count; ++trial) {
     const watched_counts expected = counts_from_histogram(value_histogram(single, 1000), 5, 9995);
     ASSERT_EQ(bulk.count_draws(1000, experiment_values), expected) << "call " << trial;
+  }
+}
+
+// modbench's source is told the whole run.
+static_assert(run_draw_source<stdlib_source>);
+
+// Told a run, the source reports each stretch standing where the single draws stand after
+// it: a caller that stops there leaves it as if it had drawn no further.
+TEST(StdlibSource, StandsAfterEachStretchAsItReportsIt) {
+  for (const std::uint64_t n : {0ull, 1ull, 65536ull, 1'000'003ull}) {
+    for (const int count : {0, 1, 3}) {
+      stdlib_source bulk(20261220);
+      stdlib_source single(20261220);
+      std::vector<std::uint32_t> states_reported;
+      bulk.count_stretches(n, count, experiment_values, [&](const watched_counts&) {
+        states_reported.push_back(bulk.generator_state());
+        return true;
+      });
+      std::vector<std::uint32_t> states_after;
+      for (int s = 0; s < count; ++s) {
+        value_histogram(single, n);
+        states_after.push_back(single.generator_state());
+      }
+      EXPECT_EQ(states_reported, states_after) << count << " stretches of " << n;
+      EXPECT_EQ(bulk.generator_state(), single.generator_state()) << count << " stretches of " << n;
+    }
   }
 }
 
