@@ -132,12 +132,15 @@ BENCHMARK(stdlib_source_run);
 BENCHMARK(std_mt19937_uniform_int_distribution)->Arg(long_stretch);
 
 #ifdef MODBIAS_HAVE_HIGHWAY
-// Runs `body` with the dispatcher held to `target`.
+// Runs `body` with the dispatcher held to `target`, then gives back the targets held
+// before: not 0, which would have Highway detect them itself where the kernels hand it
+// theirs (highway_targets_without_aes.h).
 template <class Body>
 void on_target(benchmark::State& state, std::int64_t target, Body body) {
+  const std::int64_t supported = hwy::SupportedTargets();
   hwy::SetSupportedTargetsForTest(target);
   body(state);
-  hwy::SetSupportedTargetsForTest(0);
+  hwy::SetSupportedTargetsForTest(supported);
 }
 #endif
 

@@ -42,7 +42,7 @@ while (($#)); do
   esac
 done
 
-object="$build/sources/CMakeFiles/mt19937_source.dir/mt19937/mt19937_kernels.cpp.o"
+object="$build/sources/CMakeFiles/mt19937_source.dir/mt19937/mt19937_kernels_highway.cpp.o"
 bench="$build/bench/draws_bench"
 [[ -f "$object" ]] || die "missing $object (build the release preset first)"
 [[ -x "$bench" ]] || die "missing $bench (Google Benchmark needed)"

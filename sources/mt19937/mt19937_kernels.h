@@ -7,9 +7,9 @@
 
 // The bulk steps of the MT19937 source. Each has a portable form, one word at a time
 // (mt19937_kernels_portable.cpp: the reference of the tests, in every build), and a fast
-// form, chosen in mt19937_kernels.cpp: Highway's kernels (mt19937_kernels-inl.h),
-// dispatched at run time to the widest vectors the processor runs, or the portable forms
-// in a build without Highway.
+// form: with Highway its kernels (mt19937_kernels-inl.h) dispatched at run time to the
+// widest vectors the processor runs (mt19937_kernels_highway.cpp), without it the portable
+// form (mt19937_kernels_without_highway.cpp).
 namespace modbias {
 
 // Regenerates the 624 words of an MT19937 state in place. The fast form also uses the
@@ -46,10 +46,5 @@ regeneration_tally twist_and_tally_words_portable(std::uint32_t* words,
 
 // The name of the instruction set the fast forms use here, e.g. "AVX3" or "portable".
 const char* mt19937_kernel_target();
-
-// The SIMD targets (Highway's bits) that calls of the fast forms ran on, each call adding
-// its own once, outside the kernel's loops: the tests clear it to see that every entry
-// point goes to the target they hold the dispatcher to. Stays 0 without Highway.
-inline std::int64_t mt19937_kernel_targets_run = 0;
 
 }  // namespace modbias
