@@ -1,11 +1,17 @@
 # Fails when OBJDUMP's disassembly of ARCHIVE (the kernels' library) breaks what CHECK names:
 #   no_crypto   (arm64) an instruction of the crypto extension (AES, PMULL, SHA1, SHA2): the
 #               kernels would not run on a processor without it, though dispatched there;
-#   loop_forms  (x86, Highway 1.1 and later, with AVX3_ZEN4, AVX3_SPR and SSE2 targets) a
-#               target's hot loop (twist_and_tally_words_kernel) not in its family's form:
-#               every AVX-512 target as many vpermd (the twist matrix) as AVX3's, SSE2's no
-#               call (its population counts inline).
-execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${ARCHIVE}"
+#   loop_forms  (x86, arm64) a target's hot loop (twist_and_tally_words_kernel) not in the
+#               form of its family (mt19937_kernels-inl.h), for every target the build
+#               holds: AVX-512 (AVX3 and the targets above it): the twist matrix by
+#               vpermd, every target as many as AVX3; AVX2: by vpermilps with its control
+#               in a register; SSE4: the rejection check by an unsigned max (pmaxud) and
+#               the counts by population counts (popcnt); without SSE4 (SSSE3, SSE2,
+#               EMU128, SCALAR): neither, nor a library call for a population count
+#               (__popcount*: its counts in lanes); arm64's NEON and SVE targets, in SSE4's
+#               form: an unsigned max (umax).
+# With relocations (-r): the functions that calls in an archive name.
+execute_process(COMMAND "${OBJDUMP}" -d -r --no-show-raw-insn "${ARCHIVE}"
                 OUTPUT_VARIABLE disassembly RESULT_VARIABLE status)
 if(NOT status STREQUAL "0" OR NOT disassembly MATCHES "\tret")
   message(FATAL_ERROR "${OBJDUMP} did not disassemble ${ARCHIVE} (status ${status})")
@@ -42,25 +48,63 @@ function(count_in_kernel target pattern count)
   set(${count} ${found} PARENT_SCOPE)
 endfunction()
 
-count_in_kernel(AVX3 vpermd avx3)
-if(avx3 EQUAL 0)
-  message(FATAL_ERROR "no vpermd in AVX3's kernel")
-endif()
-set(others 0)
+# Each target's family, by its name in Highway's order of targets.
+set(families "")
 foreach(header IN LISTS kernels)
-  if(header MATCHES "N_(AVX3_[A-Z0-9_]+)28")
-    math(EXPR others "${others} + 1")
-    count_in_kernel(${CMAKE_MATCH_1} vpermd permutations)
-    message("${CMAKE_MATCH_1}: ${permutations} vpermd (AVX3: ${avx3})")
-    if(NOT permutations EQUAL avx3)
-      message(FATAL_ERROR "${CMAKE_MATCH_1}'s hot loop is not AVX3's")
-    endif()
+  string(REGEX MATCH "N_([A-Z0-9_]+)28" name "${header}")
+  set(target ${CMAKE_MATCH_1})
+  if(target MATCHES "^(AVX3|AVX10)")
+    set(family avx512)
+  elseif(target STREQUAL "AVX2")
+    set(family avx2)
+  elseif(target STREQUAL "SSE4")
+    set(family sse4)
+  elseif(target MATCHES "^(SSSE3|SSE2|EMU128|SCALAR)$")
+    set(family without_sse4)
+  elseif(target MATCHES "^(NEON|SVE)")
+    set(family arm64)
+  else()
+    message(FATAL_ERROR "${target}: no family of targets for its hot loop")
   endif()
+  list(APPEND families ${family})
+  list(APPEND ${family}_targets ${target})
 endforeach()
-if(others EQUAL 0)
-  message(FATAL_ERROR "no AVX-512 target beside AVX3 in ${ARCHIVE}")
+if(NOT families)
+  message(FATAL_ERROR "no hot loop kernel in ${ARCHIVE}")
 endif()
-count_in_kernel(SSE2 call calls)
-if(NOT calls EQUAL 0)
-  message(FATAL_ERROR "SSE2's hot loop calls a function ${calls} times")
+
+# `what` (a regular expression) found in `target`'s hot loop `expected` times: "some",
+# "none", or a number.
+function(expect_in_kernel target what expected)
+  count_in_kernel(${target} "${what}" count)
+  message("${target}: ${count} ${what}")
+  if((expected STREQUAL "some" AND count EQUAL 0) OR
+     (expected STREQUAL "none" AND NOT count EQUAL 0) OR
+     (expected MATCHES "^[0-9]+$" AND NOT count EQUAL expected))
+    message(FATAL_ERROR "${target}'s hot loop holds ${count} ${what}, not ${expected}: "
+                        "not its family's form")
+  endif()
+endfunction()
+
+if(avx512_targets)
+  count_in_kernel(AVX3 vpermd avx3)
+  expect_in_kernel(AVX3 vpermd some)
+  foreach(target IN LISTS avx512_targets)
+    expect_in_kernel(${target} vpermd ${avx3})
+  endforeach()
 endif()
+foreach(target IN LISTS avx2_targets)
+  expect_in_kernel(${target} "vpermilps[ \t]+[^$]" some)
+endforeach()
+foreach(target IN LISTS sse4_targets)
+  expect_in_kernel(${target} pmaxud some)
+  expect_in_kernel(${target} popcnt some)
+endforeach()
+foreach(target IN LISTS without_sse4_targets)
+  expect_in_kernel(${target} "v?pmaxud" none)
+  expect_in_kernel(${target} popcnt none)
+  expect_in_kernel(${target} "[A-Za-z0-9_]+[ \t]+_*__popcount" none)
+endforeach()
+foreach(target IN LISTS arm64_targets)
+  expect_in_kernel(${target} umax some)
+endforeach()
