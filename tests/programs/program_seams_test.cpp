@@ -129,10 +129,12 @@ class UnibenchSeedFailure : public testing::TestWithParam<seed_failure_case> {};
 TEST_P(UnibenchSeedFailure, WritesOneLineAndNoReportAndExitsWithOne) {
   const seed_failure_case& c = GetParam();
   std::ostringstream out;
-  std::ostringstream err;
+  capped_stream err;
   EXPECT_EQ(run_unibench({out, err, unreachable_close}, c.read_seed), 1);
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(), c.expected_err);
+  EXPECT_EQ(err.buffer().text(), c.expected_err);
+  // Runs sharing standard error must not interleave their lines.
+  EXPECT_EQ(err.buffer().writes(), 1);
 }
 
 // What libstdc++'s std::random_device throws, what any other device might, and a device
@@ -173,12 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Modbench, EndsWithOneLineAndStatusOneWhenMemoryRunsOut) {
   std::ostringstream out;
-  std::ostringstream err;
+  capped_stream err;
   const int status = run_modbench({out, err, unreachable_close},
                                   []() -> std::time_t { throw std::bad_alloc(); });
   EXPECT_EQ(status, 1);
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(), "modbench: out of memory\n");
+  EXPECT_EQ(err.buffer().text(), "modbench: out of memory\n");
+  EXPECT_EQ(err.buffer().writes(), 1);
 }
 
 }  // namespace
