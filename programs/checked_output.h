@@ -38,6 +38,9 @@ class checked_output {
   // returns the first failure of a write or of the close, or an empty error code.
   [[nodiscard]] std::error_code finish();
 
+  // The first failure so far: of the open, or of a write.
+  std::error_code failure() const { return failure_; }
+
   // "to standard output" or the file's path, as failure lines name it.
   const std::string& name() const { return name_; }
 

@@ -2,42 +2,63 @@
 // seeds (cheap: the bulk call reads each trial off the generator's cycle), beside what
 // independent draws would give: the binomial spread that unibench's counts follow.
 //
-// Usage: modbench_spread [SEEDS [COUNTS]]   (default 20000 seeds). COUNTS, when named,
-// receives for gnuplot the counts of 5 and of 9995 of every trial, one trial a line, then
-// after two blank lines the averages of every report, one report a line.
+// Usage: modbench_spread [SEEDS [COUNTS]]   (default 20000 seeds, at most a million).
+// COUNTS, when named, receives for gnuplot the counts of 5 and of 9995 of every trial, one
+// trial a line, then after two blank lines the averages of every report, one report a line.
 
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "experiment/experiment_constants.h"
 #include "programs/checked_output.h"
+#include "programs/out_of_memory_ending.h"
+#include "tools/count_argument.h"
 #include "tools/modbench_spread.h"
 #include "tools/modbench_spread_table.h"
+#include "tools/tool_usage.h"
 
 using namespace modbias;
 
+namespace {
+
+// Each seed holds its ten trials' counts and its averages, 180 bytes: 180 MB at most.
+constexpr std::uint32_t most_seeds = 1'000'000;
+constexpr const char* usage =
+    "usage: modbench_spread [SEEDS [COUNTS]]   (SEEDS 1 to 1000000, default 20000)";
+
+}  // namespace
+
+MODBIAS_OUT_OF_MEMORY_ENDING("modbench_spread");
+
 int main(int argc, char** argv) {
-  if (argc > 3) {
-    std::cerr << "usage: modbench_spread [SEEDS [COUNTS]]\n";
-    return 2;
+  if (asks_for_usage(argc, argv)) {
+    return print_usage("modbench_spread", usage);
   }
-  const auto seed_count = static_cast<std::uint32_t>(argc >= 2 ? std::stoul(argv[1]) : 20000);
-  if (seed_count == 0) {
-    std::cerr << "modbench_spread: SEEDS must be at least 1\n";
-    return 2;
+  const auto seed_count = argc >= 2 ? count_argument(argv[1], 1, most_seeds) : 20000;
+  if (argc > 3 || !seed_count) {
+    return refuse_command_line(usage);
   }
-  const auto seeds = seeds_along_cycle(seed_count);
+  // Opened first: a file that cannot be written fails the run before its work.
+  std::optional<checked_output> counts_file;
+  if (argc == 3) {
+    counts_file.emplace(argv[2]);
+    if (counts_file->failure()) {
+      return finish_output("modbench_spread", *counts_file, std::cerr);
+    }
+  }
+  const auto seeds = seeds_along_cycle(static_cast<std::uint32_t>(*seed_count));
   const auto counts =
       modbench_trial_counts(seeds, trial_count, static_cast<std::uint64_t>(draws_per_trial));
   const report_spread spread = spread_of_reports(counts, trial_count);
 
-  if (argc == 3) {
-    checked_output out(argv[2]);
+  if (counts_file) {
+    checked_output& out = *counts_file;
     out.print("# the counts of %d and of %d in each trial of %lld draws, %d trials a seed, %lu "
               "seeds along the cycle; then the averages of each seed's trials\n",
               low_value, high_value, static_cast<long long>(draws_per_trial), trial_count,
-              static_cast<unsigned long>(seed_count));
+              static_cast<unsigned long>(*seed_count));
     for (const watched_counts& c : counts) {
       out.print("%llu %llu\n", static_cast<unsigned long long>(c.low),
                 static_cast<unsigned long long>(c.high));
@@ -53,6 +74,6 @@ int main(int argc, char** argv) {
   }
 
   checked_output table;
-  table.write(modbench_spread_table(seed_count, spread));
+  table.write(modbench_spread_table(static_cast<std::uint32_t>(*seed_count), spread));
   return finish_output("modbench_spread", table, std::cerr);
 }

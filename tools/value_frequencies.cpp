@@ -2,7 +2,7 @@
 // time through their operator(), and writes the counts beside their exact expectations:
 // the table that value_frequencies.gp draws.
 //
-// Usage: value_frequencies OUTPUT [DRAWS]   (DRAWS per source, default 10^8)
+// Usage: value_frequencies OUTPUT [DRAWS]   (DRAWS per source, default 10^8, at most 10^10)
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,8 +12,11 @@
 
 #include "experiment/experiment_constants.h"
 #include "programs/checked_output.h"
+#include "programs/out_of_memory_ending.h"
 #include "sources/mt19937/mt19937_source.h"
 #include "sources/portable_rand/stdlib_source.h"
+#include "tools/count_argument.h"
+#include "tools/tool_usage.h"
 
 namespace {
 
@@ -35,12 +38,27 @@ std::vector<std::uint64_t> count_values(Source& source, std::uint64_t draws) {
 
 }  // namespace
 
+MODBIAS_OUT_OF_MEMORY_ENDING("value_frequencies");
+
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::cerr << "usage: value_frequencies OUTPUT [DRAWS]\n";
-    return 2;
+  // At most the draws of one program's run: some half a minute.
+  constexpr const char* usage =
+      "usage: value_frequencies OUTPUT [DRAWS]   (DRAWS per source 1 to 10000000000, default "
+      "100000000)";
+  if (asks_for_usage(argc, argv)) {
+    return print_usage("value_frequencies", usage);
   }
-  const std::uint64_t draws = argc == 3 ? std::stoull(argv[2]) : 100'000'000u;
+  const auto chosen_draws =
+      argc == 3 ? count_argument(argv[2], 1, 10'000'000'000) : 100'000'000;
+  if (argc < 2 || argc > 3 || !chosen_draws) {
+    return refuse_command_line(usage);
+  }
+  const std::uint64_t draws = *chosen_draws;
+  // Opened first: a file that cannot be written fails the run before its draws.
+  checked_output out(argv[1]);
+  if (out.failure()) {
+    return finish_output("value_frequencies", out, std::cerr);
+  }
 
   stdlib_source remainder_source(stdlib_seed);
   mt19937_source rejection_source(mt19937_seed);
@@ -53,7 +71,6 @@ int main(int argc, char** argv) {
   constexpr int first_with_three = raw_values % value_range;
   const double d = static_cast<double>(draws);
 
-  checked_output out(argv[1]);
   out.print("# value, then for %% 10000 of the 15-bit generator (seed %lu) and for MT19937 with "
             "rejection (seed %lu): count in %llu draws, exact expectation\n",
             static_cast<unsigned long>(stdlib_seed), static_cast<unsigned long>(mt19937_seed),
