@@ -93,6 +93,10 @@ class file_actions {
   void add_dup2(int from, int to) {
     check(::posix_spawn_file_actions_adddup2(&actions_, from, to));
   }
+  // Every descriptor from `first` up, whatever this process inherited.
+  void add_close_from(int first) {
+    check(::posix_spawn_file_actions_addclosefrom_np(&actions_, first));
+  }
   void add_open(int fd, const char* path, int flags) {
     check(::posix_spawn_file_actions_addopen(&actions_, fd, path, flags, 0));
   }
@@ -201,6 +205,8 @@ inline run_result run_program(const char* path, const run_options& options = {})
       break;
   }
   actions.add_dup2(err_file.fd(), STDERR_FILENO);
+  // The program's own files then take the descriptors from 3 up, as from a shell.
+  actions.add_close_from(3);
 
   run_result result;
   result.wait_status = wait_for(spawn_program(path, options, actions));

@@ -1,0 +1,344 @@
+// End-to-end runs of the programs and the tools where something fails: a write at a
+// chosen call, a full device, a bad command line, memory. Each must end with one line on
+// standard error, in one write, and its status: never status 0 after lost output, never by
+// a signal.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program_runner.h"
+#include "tests/e2e/report_format.h"
+
+namespace {
+
+using namespace modbias::e2e;
+using modbias::report_format::report_shape;
+
+struct tested_program {
+  const char* name;
+  const char* path;
+  std::vector<std::string> short_run;  // arguments of a run of a second at most
+  int output_fd;                       // where that run's report goes
+  const char* output_name;             // as its failure lines name that output
+  const report_shape* shape;           // a report of a changing seed: checked by its shape
+};
+
+// value_frequencies writes the file it is given; /dev/stdout makes it the captured output,
+// opened as the first descriptor after the standard three.
+const tested_program modbench = {"modbench", MODBENCH_PATH, {}, 1, "to standard output",
+                                 &modbias::report_format::modbench};
+const tested_program unibench = {"unibench", UNIBENCH_PATH, {}, 1, "to standard output",
+                                 &modbias::report_format::unibench};
+const tested_program modbench_spread = {"modbench_spread", MODBENCH_SPREAD_PATH, {"3"}, 1,
+                                        "to standard output", nullptr};
+const tested_program value_frequencies = {"value_frequencies", VALUE_FREQUENCIES_PATH,
+                                          {"/dev/stdout", "1000"}, 3, "/dev/stdout", nullptr};
+
+const tested_program* const every_program[] = {&modbench, &unibench, &modbench_spread,
+                                               &value_frequencies};
+
+std::string cannot_write_line(const tested_program& program, const std::string& output,
+                              int error) {
+  return std::string(program.name) + ": cannot write " + output + ": " + std::strerror(error) +
+         "\n";
+}
+
+std::string out_of_memory_line(const tested_program& program) {
+  return std::string(program.name) + ": out of memory\n";
+}
+
+// The whole output of a short run: a report of the right shape, or what a run that nothing
+// disturbed wrote (the tools' runs are fixed).
+void expect_whole_output(const tested_program& program, const std::string& out) {
+  if (program.shape != nullptr) {
+    for (const std::string& problem :
+         modbias::report_format::report_problems(*program.shape, out)) {
+      ADD_FAILURE() << program.name << ": " << problem;
+    }
+    return;
+  }
+  static std::map<const tested_program*, std::string> undisturbed;
+  if (!undisturbed.contains(&program)) {
+    const run_result run = run_program(program.path, {.args = program.short_run});
+    ASSERT_TRUE(exited_with(run.wait_status, 0)) << describe_status(run.wait_status) << run.err;
+    undisturbed[&program] = run.out;
+  }
+  EXPECT_EQ(out, undisturbed[&program]) << program.name << "'s output is not whole";
+}
+
+std::string preloaded(std::initializer_list<const char*> libraries) {
+  std::string variable = "LD_PRELOAD=";
+  for (const char* library : libraries) {
+    variable += std::string(library) + " ";
+  }
+  return variable;
+}
+
+// --- a write that fails ----------------------------------------------------------
+
+enum class buffering { full, line };
+
+struct write_failure_case {
+  const char* name;
+  const tested_program* program;
+  buffering stdout_buffering;
+  int failing_write;  // its number among the writes to the program's output
+  int error;
+  bool lost;  // whether the run makes that many writes: else it must end whole
+};
+
+void PrintTo(const write_failure_case& c, std::ostream* os) { *os << c.name; }
+
+// A line-buffered standard output (a terminal, stdbuf -oL) writes each line as it goes:
+// the C library drops a line that failed and lets the next ones through, so a check at the
+// end alone finds nothing wrong. Fully buffered, a tool writes at the close. Failures that
+// pass (EINTR, EAGAIN) lose the line all the same. The last write of a line-buffered run
+// and the one after it pin down where the run ends.
+const write_failure_case write_failure_cases[] = {
+    {"modbench_line_first", &modbench, buffering::line, 1, EIO, true},
+    {"modbench_line_fifth", &modbench, buffering::line, 5, EINTR, true},
+    {"modbench_line_last", &modbench, buffering::line, 13, ENOSPC, true},
+    {"modbench_line_past_the_last", &modbench, buffering::line, 14, EIO, false},
+    {"modbench_full_seventh", &modbench, buffering::full, 7, EAGAIN, true},
+    {"unibench_line_first", &unibench, buffering::line, 1, EAGAIN, true},
+    {"unibench_line_last", &unibench, buffering::line, 12, EIO, true},
+    {"modbench_spread_line_first", &modbench_spread, buffering::line, 1, EIO, true},
+    {"modbench_spread_line_second", &modbench_spread, buffering::line, 2, EINTR, true},
+    {"modbench_spread_line_last", &modbench_spread, buffering::line, 10, ENOSPC, true},
+    {"modbench_spread_line_past_the_last", &modbench_spread, buffering::line, 11, EIO, false},
+    {"modbench_spread_full_at_close", &modbench_spread, buffering::full, 1, EIO, true},
+    {"value_frequencies_file_first", &value_frequencies, buffering::full, 1, ENOSPC, true},
+    {"value_frequencies_file_second", &value_frequencies, buffering::full, 2, EINTR, true},
+    {"value_frequencies_file_fourth", &value_frequencies, buffering::full, 4, EIO, true},
+};
+
+class WriteFailure : public testing::TestWithParam<write_failure_case> {};
+
+TEST_P(WriteFailure, EndsWithOneLineNamingTheOutputOrWithTheOutputWhole) {
+  const write_failure_case& c = GetParam();
+  const tested_program& program = *c.program;
+  const run_result run = run_program(
+      program.path,
+      {.args = program.short_run,
+       .environment = {c.stdout_buffering == buffering::line
+                           ? preloaded({FAILING_WRITE_PATH, LINE_BUFFERED_STDOUT_PATH})
+                           : preloaded({FAILING_WRITE_PATH}),
+                       "FAILING_WRITE=" + std::to_string(program.output_fd) + ":" +
+                           std::to_string(c.failing_write) + ":" + std::to_string(c.error)}});
+  if (c.lost) {
+    EXPECT_TRUE(exited_with(run.wait_status, 1)) << describe_status(run.wait_status);
+#if defined(_LIBCPP_VERSION)
+    // libc++'s std::cout hands each character to fwrite, which glibc reports as written
+    // when the line-buffered flush it starts fails: the programs find the failure at the
+    // close, its cause gone.
+    if (program.shape != nullptr && c.stdout_buffering == buffering::line) {
+      EXPECT_EQ(run.err, std::string(program.name) +
+                             ": cannot write to standard output: iostream error\n");
+      return;
+    }
+#endif
+    EXPECT_EQ(run.err, cannot_write_line(program, program.output_name, c.error));
+  } else {
+    EXPECT_TRUE(exited_with(run.wait_status, 0)) << describe_status(run.wait_status);
+    EXPECT_EQ(run.err, "");
+    expect_whole_output(program, run.out);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, WriteFailure, testing::ValuesIn(write_failure_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- a full device ------------------------------------------------------------------
+
+struct full_device_case {
+  const char* name;
+  const tested_program* program;
+  std::vector<std::string> args;
+  bool stdout_full;
+  const char* output;  // as the failure line names it
+};
+
+void PrintTo(const full_device_case& c, std::ostream* os) { *os << c.name; }
+
+// The standard output of whole runs is tried in program_run_test and the tools' tests.
+const full_device_case full_device_cases[] = {
+    {"value_frequencies_file", &value_frequencies, {"/dev/full", "1000"}, false, "/dev/full"},
+    {"modbench_spread_counts_file", &modbench_spread, {"3", "/dev/full"}, false, "/dev/full"},
+    {"modbench_spread_usage", &modbench_spread, {"--help"}, true, "to standard output"},
+    {"value_frequencies_usage", &value_frequencies, {"--help"}, true, "to standard output"},
+};
+
+class FullDevice : public testing::TestWithParam<full_device_case> {};
+
+TEST_P(FullDevice, EndsWithOneLineNamingTheOutputAndNothingElseWritten) {
+  const full_device_case& c = GetParam();
+  const run_result run =
+      run_program(c.program->path, {.args = c.args, .out = c.stdout_full ? output::full
+                                                                          : output::captured});
+  EXPECT_TRUE(exited_with(run.wait_status, 1)) << describe_status(run.wait_status);
+  EXPECT_EQ(run.err, cannot_write_line(*c.program, c.output, ENOSPC));
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FullDevice, testing::ValuesIn(full_device_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- the command line ---------------------------------------------------------------
+
+struct command_line_case {
+  const char* name;
+  const tested_program* program;
+  std::vector<std::string> args;  // FILE stands for a file that must not come to exist
+  int status;                     // 2: the usage on standard error; 0: on standard output
+};
+
+void PrintTo(const command_line_case& c, std::ostream* os) { *os << c.name; }
+
+const char* const modbench_spread_usage =
+    "usage: modbench_spread [SEEDS [COUNTS]]   (SEEDS 1 to 1000000, default 20000)\n";
+const char* const value_frequencies_usage =
+    "usage: value_frequencies OUTPUT [DRAWS]   (DRAWS per source 1 to 10000000000, default "
+    "100000000)\n";
+
+// What std::stoul let through or aborted on: -1 read as 2^32 - 1 seeds (16 GB),
+// 99999999999999999999 and abc ending in an uncaught exception.
+const command_line_case command_line_cases[] = {
+    {"spread_not_a_number", &modbench_spread, {"abc"}, 2},
+    {"spread_negative", &modbench_spread, {"-1"}, 2},
+    {"spread_past_64_bits", &modbench_spread, {"99999999999999999999"}, 2},
+    {"spread_past_32_bits", &modbench_spread, {"4294967296"}, 2},
+    {"spread_too_many_to_run", &modbench_spread, {"1000001"}, 2},
+    {"spread_none", &modbench_spread, {"0"}, 2},
+    {"spread_with_a_tail", &modbench_spread, {"3x"}, 2},
+    {"spread_bad_count_and_a_file", &modbench_spread, {"-1", "FILE"}, 2},
+    {"spread_three_arguments", &modbench_spread, {"3", "FILE", "x"}, 2},
+    {"spread_help", &modbench_spread, {"--help"}, 0},
+    {"frequencies_no_output", &value_frequencies, {}, 2},
+    {"frequencies_not_a_number", &value_frequencies, {"FILE", "abc"}, 2},
+    {"frequencies_negative", &value_frequencies, {"FILE", "-1"}, 2},
+    {"frequencies_none", &value_frequencies, {"FILE", "0"}, 2},
+    {"frequencies_too_many_to_run", &value_frequencies, {"FILE", "10000000001"}, 2},
+    {"frequencies_past_64_bits", &value_frequencies, {"FILE", "18446744073709551616"}, 2},
+    {"frequencies_three_arguments", &value_frequencies, {"FILE", "10", "x"}, 2},
+    {"frequencies_help", &value_frequencies, {"--help"}, 0},
+};
+
+class CommandLine : public testing::TestWithParam<command_line_case> {};
+
+TEST_P(CommandLine, RefusedWithTheUsageAndStatusTwoBeforeAnyWorkOrHelpedWithStatusZero) {
+  const command_line_case& c = GetParam();
+  const std::string file = testing::TempDir() + "failure_run_" + c.name + ".txt";
+  ::unlink(file.c_str());
+  std::vector<std::string> args = c.args;
+  for (std::string& arg : args) {
+    if (arg == "FILE") arg = file;
+  }
+  const run_result run = run_program(c.program->path, {.args = args});
+  const std::string usage =
+      c.program == &modbench_spread ? modbench_spread_usage : value_frequencies_usage;
+  EXPECT_TRUE(exited_with(run.wait_status, c.status)) << describe_status(run.wait_status);
+  EXPECT_EQ(run.err, c.status == 2 ? usage : "");
+  EXPECT_EQ(run.out, c.status == 0 ? usage : "");
+  struct stat file_status;
+  EXPECT_NE(::stat(file.c_str(), &file_status), 0) << file << " was written";
+  ::unlink(file.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CommandLine, testing::ValuesIn(command_line_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- short of memory ------------------------------------------------------------------
+
+struct failing_malloc_case {
+  const char* name;
+  const tested_program* program;
+  int first_failing_call;
+};
+
+void PrintTo(const failing_malloc_case& c, std::ostream* os) { *os << c.name; }
+
+// From the first call on nothing can be allocated, not even the exception: std::terminate
+// without one. Later, a std::bad_alloc that some handler catches or none does; or the run
+// needs fewer allocations and ends whole.
+const failing_malloc_case failing_malloc_cases[] = {
+    {"modbench_first", &modbench, 1},
+    {"modbench_second", &modbench, 2},
+    {"modbench_eighth", &modbench, 8},
+    {"unibench_first", &unibench, 1},
+    {"unibench_hundredth", &unibench, 100},
+    {"modbench_spread_first", &modbench_spread, 1},
+    {"modbench_spread_twentieth", &modbench_spread, 20},
+    {"value_frequencies_first", &value_frequencies, 1},
+    {"value_frequencies_third", &value_frequencies, 3},
+};
+
+class FailingMalloc : public testing::TestWithParam<failing_malloc_case> {};
+
+// The second write to standard error fails: a line written in two would lose its end.
+TEST_P(FailingMalloc, EndsWithTheOutOfMemoryLineInOneWriteOrWhole) {
+  const failing_malloc_case& c = GetParam();
+  const tested_program& program = *c.program;
+  const run_result run = run_program(
+      program.path,
+      {.args = program.short_run,
+       .environment = {preloaded({FAILING_MALLOC_PATH, FAILING_WRITE_PATH}),
+                       "FAILING_MALLOC=" + std::to_string(c.first_failing_call),
+                       "FAILING_WRITE=2:2:" + std::to_string(EIO)}});
+  if (c.first_failing_call == 1 || !exited_with(run.wait_status, 0)) {
+    EXPECT_TRUE(exited_with(run.wait_status, 1)) << describe_status(run.wait_status);
+    EXPECT_EQ(run.err, out_of_memory_line(program));
+  } else {
+    EXPECT_EQ(run.err, "");
+    expect_whole_output(program, run.out);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FailingMalloc, testing::ValuesIn(failing_malloc_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class AddressSpaceLimit : public testing::TestWithParam<const tested_program*> {};
+
+// From limits where the loader cannot start the program (status 127) up to where it runs
+// whole, 25 KiB apart, the report captured: modbench ended by std::terminate in a narrow
+// band after its first line, and the tools wherever they ran short. Stops after two whole
+// runs in a row.
+TEST_P(AddressSpaceLimit, EndsWithTheOutOfMemoryLineOrWholeAtEveryLimit) {
+  const tested_program& program = *GetParam();
+  int out_of_memory = 0;
+  int whole_in_a_row = 0;
+  for (int kilobytes = 2000; kilobytes <= 64000 && whole_in_a_row < 2; kilobytes += 25) {
+    const run_result run = run_program(
+        program.path,
+        {.args = program.short_run,
+         .launcher = {"/bin/sh", "-c",
+                      "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\" \"$@\""}});
+    if (exited_with(run.wait_status, 127)) continue;  // could not load
+    if (exited_with(run.wait_status, 0)) {
+      ASSERT_EQ(run.err, "") << " at " << kilobytes << " KiB";
+      expect_whole_output(program, run.out);
+      ++whole_in_a_row;
+      continue;
+    }
+    whole_in_a_row = 0;
+    ASSERT_TRUE(exited_with(run.wait_status, 1))
+        << describe_status(run.wait_status) << " at " << kilobytes << " KiB: " << run.err;
+    ASSERT_EQ(run.err, out_of_memory_line(program)) << " at " << kilobytes << " KiB";
+    ++out_of_memory;
+  }
+  EXPECT_GT(out_of_memory, 0) << program.name << " never ran short";
+  EXPECT_EQ(whole_in_a_row, 2) << program.name << " never ran whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, AddressSpaceLimit, testing::ValuesIn(every_program),
+                         [](const auto& info) { return std::string(info.param->name); });
+
+}  // namespace
