@@ -5,11 +5,11 @@
 
 #include "experiment/watched_values.h"
 
-// The bulk steps of the MT19937 source. Each has a portable form, one word at a time
-// (mt19937_kernels_portable.cpp: the reference of the tests, in every build), and a fast
-// form: with Highway its kernels (mt19937_kernels-inl.h) dispatched at run time to the
-// widest vectors the processor runs (mt19937_kernels_highway.cpp), without it the portable
-// form (mt19937_kernels_without_highway.cpp).
+// The bulk steps of the MT19937 source. Each has a portable form in plain C++ that the
+// compiler vectorizes (mt19937_kernels_portable.cpp: the reference of the tests, in every
+// build), and a fast form: with Highway its kernels (mt19937_kernels-inl.h) dispatched at
+// run time to the widest vectors the processor runs (mt19937_kernels_highway.cpp), without
+// it the portable form (mt19937_kernels_without_highway.cpp).
 namespace modbias {
 
 // Regenerates the 624 words of an MT19937 state in place. The fast form also uses the
