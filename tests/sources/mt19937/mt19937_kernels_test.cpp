@@ -1,8 +1,10 @@
 // Each MT19937 kernel on every SIMD target that this build holds and this processor runs,
 // against the portable forms, bit for bit. As Highway's own tests do, this file is
 // compiled once for each target (foreach_target) and each kernel test runs once per
-// target, named for it (SimdKernelsGroup/SimdKernels.Name/AVX2); the targets are chosen
-// when the tests run, so the names differ from processor to processor.
+// target, named for it (SimdKernelsGroup/SimdKernels.Name/AVX2). Every target of the
+// build has its tests, skipped where the processor does not run it, so that the names are
+// the same on every processor: the tests are listed once and then run under each
+// emulated processor.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -169,11 +171,15 @@ namespace modbias {
 
 // Holds the dispatcher to the test's target, then gives back the targets held before:
 // not 0 (as Highway's own fixture does), which would have Highway detect them itself where
-// the kernels hand it theirs (highway_targets_without_aes.h).
+// the kernels hand it theirs (highway_targets_without_aes.h). Skips a target that the
+// processor does not run.
 class SimdKernels : public ::testing::TestWithParam<std::int64_t> {
  protected:
   void SetUp() override {
     supported_ = hwy::SupportedTargets();
+    if ((supported_ & GetParam()) == 0) {
+      GTEST_SKIP() << "the processor does not run " << hwy::TargetName(GetParam());
+    }
     hwy::SetSupportedTargetsForTest(GetParam());
   }
   void TearDown() override { hwy::SetSupportedTargetsForTest(supported_); }
@@ -181,7 +187,10 @@ class SimdKernels : public ::testing::TestWithParam<std::int64_t> {
  private:
   std::int64_t supported_ = 0;
 };
-HWY_TARGET_INSTANTIATE_TEST_SUITE_P(SimdKernels);
+// Every target this file is compiled for, in Highway's order.
+HWY_GTEST_INSTANTIATE_TEST_SUITE_P(SimdKernelsGroup, SimdKernels,
+                                   ::testing::ValuesIn(processor_targets::targets_in(HWY_TARGETS)),
+                                   hwy::TestParamTargetName);
 
 HWY_EXPORT_AND_TEST_P(SimdKernels, TwistAsThePortableForm);
 HWY_EXPORT_AND_TEST_P(SimdKernels, TallyTemperedWordsAsThePortableForm);
@@ -227,36 +236,14 @@ TEST_P(SimdKernels, Mt19937SourceBulkCountsAsSingleDraws) {
 
 namespace {
 
-// The targets that SimdKernels is instantiated for, as its tests are named.
-std::vector<std::string> targets_tested() {
-  std::vector<std::string> names;
-  const ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
-  for (int i = 0; i < tests.total_test_suite_count(); ++i) {
-    const ::testing::TestSuite& suite = *tests.GetTestSuite(i);
-    if (std::string(suite.name()) != "SimdKernelsGroup/SimdKernels") {
-      continue;
-    }
-    for (int j = 0; j < suite.total_test_count(); ++j) {
-      const std::string test = suite.GetTestInfo(j)->name();
-      const std::string target = test.substr(test.rfind('/') + 1);
-      if (std::find(names.begin(), names.end(), target) == names.end()) {
-        names.push_back(target);
-      }
-    }
-  }
-  return names;
-}
-
-// The kernel tests' targets: every target that this build holds and the processor runs
-// (found without Highway), every target named in MODBIAS_EXPECT_SIMD_TARGETS
-// (space-separated, as CI sets it for each emulated processor), and the SVE vector length
-// in MODBIAS_EXPECT_SVE_BITS. Prints the targets, for CI's summary.
+// The kernel tests' targets: those of the build that the processor runs, as Highway finds
+// them. Fails where it misses one that the processor runs (found without Highway), one
+// named in MODBIAS_EXPECT_SIMD_TARGETS (space-separated, as CI sets it for each emulated
+// processor), or the SVE vector length in MODBIAS_EXPECT_SVE_BITS: their tests would be
+// skipped. Prints the targets, for CI's summary.
 TEST(SimdTargets, EveryTargetOfTheBuildThatTheProcessorRunsIsTested) {
-  const std::vector<std::string> tested = targets_tested();
-  std::string list;
-  for (const std::string& name : tested) {
-    list += (list.empty() ? "" : " ") + name;
-  }
+  const std::vector<std::int64_t> tested = hwy::SupportedAndGeneratedTargets();
+  const std::string list = processor_targets::names(tested);
   std::cout << "SIMD targets run: " << list;
   if (processor_targets::sve_bits() != 0) {
     std::cout << " (SVE vectors of " << processor_targets::sve_bits() << " bits)";
@@ -265,7 +252,9 @@ TEST(SimdTargets, EveryTargetOfTheBuildThatTheProcessorRunsIsTested) {
   ::testing::Test::RecordProperty("simd_targets", list);
   EXPECT_FALSE(tested.empty()) << "no SIMD target tested";
   const auto was_tested = [&](const std::string& name) {
-    return std::find(tested.begin(), tested.end(), name) != tested.end();
+    return std::any_of(tested.begin(), tested.end(), [&](std::int64_t target) {
+      return name == hwy::TargetName(target);
+    });
   };
   for (const std::int64_t target :
        processor_targets::targets_in(processor_targets::of_this_build())) {
