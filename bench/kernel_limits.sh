@@ -53,12 +53,15 @@ if [[ -n "$against" ]]; then
   [[ -x "$against_bench" ]] || die "missing $against/bench/draws_bench (or kernel_targets_bench)"
 fi
 
-# The model from the processor's family and model numbers.
+# The processor as the built rangebench names it ("NAME, VENDOR family F model M"), and the
+# model from its family and model numbers.
+rangebench="$build/tools/rangebench"
+[[ -x "$rangebench" ]] || die "missing $rangebench (build the release preset first)"
+processor=$("$rangebench" --processor) || die "$rangebench --processor failed"
 if [[ -z "$model" ]]; then
   model=unknown
-  if grep -q AuthenticAMD /proc/cpuinfo; then
-    family=$(awk -F': *' '/^cpu family/ { print $2; exit }' /proc/cpuinfo)
-    number=$(awk -F': *' '/^model\t/ { print $2; exit }' /proc/cpuinfo)
+  if [[ "$processor" =~ ,\ AuthenticAMD\ family\ ([0-9]+)\ model\ ([0-9]+)$ ]]; then
+    family=${BASH_REMATCH[1]} number=${BASH_REMATCH[2]}
     if ((family == 25 && ((number >= 0x10 && number <= 0x1F) ||
         (number >= 0x60 && number <= 0x7F) || (number >= 0xA0 && number <= 0xAF)))); then
       model=zen4
@@ -182,9 +185,8 @@ column_of() {
 }
 
 read -r cycle_ns _ <<<"$(column_of clock_cycle per_cycle "$results" | median_min)"
-cpu_name=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 printf 'Machine: %s, clock %.2f GHz (median of %d clock_cycle repetitions)\n' \
-  "$cpu_name" "$(awk -v c="$cycle_ns" 'BEGIN { print 1 / c }')" "$repetitions"
+  "$processor" "$(awk -v c="$cycle_ns" 'BEGIN { print 1 / c }')" "$repetitions"
 printf 'Limit model: %s.\n\n' "$model"
 header='| target | draws per pass | vector ops (shifts, multiplications, mask ops) | scalar ops | dispatched | limit, cycles per draw (bound) | measured median (best) | median share of limit |'
 rule='|---|---:|---:|---:|---:|---:|---:|---:|'

@@ -114,6 +114,8 @@ prepare_side() {
       -DCMAKE_PROJECT_modulo_bias_benches_INCLUDE="$repo/bench/kernel_target.cmake" \
       -DCMAKE_CXX_FLAGS="${cxx_flags# }" "${args[@]}" >&2
     [[ -d "$dir/CMakeFiles/kernel_target.dir" ]] && targets+=(kernel_target)
+    # rangebench names the processor, where the side's sources have it.
+    [[ -f "$source/tools/rangebench.cpp" ]] && targets+=(rangebench)
     cmake --build "$dir" -j "$jobs" --target "${targets[@]}" >&2
   fi
   [[ -x "$dir/kernel_target" ]] && target_of[$side]=$("${runner[@]}" "$dir/kernel_target")
@@ -164,9 +166,13 @@ for side in "${sides[@]}"; do
   done
   echo "$row"
 done
-machine=$(awk -F'\t*: *' '/^vendor_id/ { v = $2 } /^cpu family/ { f = $2 } /^model\t/ { m = $2 }
-  /^model name/ { n = $2 } /^$/ { exit } END { printf "%s family %s model %s (%s)", v, f, m, n }' \
-  /proc/cpuinfo)
+# The processor as the first side's rangebench that was built names it.
+machine="a processor not named (no side built rangebench)"
+for side in "${sides[@]}"; do
+  if [[ -x "${dir_of[$side]}/tools/rangebench" ]]; then
+    machine=$("${runner[@]}" "${dir_of[$side]}/tools/rangebench" --processor); break
+  fi
+done
 echo
 echo "Machine: $machine; medians of $runs interleaved runs of each${cpu:+, pinned to core $cpu}."
 echo "Command: $cmdline"

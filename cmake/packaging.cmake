@@ -2,7 +2,7 @@
 # Linux a Debian package with both programs and their man pages, for the build's
 # architecture, its shared-library dependencies (Highway's among them) found by
 # dpkg-shlibdeps, which finds a cross build's libraries among the architecture's multiarch
-# packages as it finds native ones. On Windows a zip: the two statically linked .exe and
+# packages as it finds native ones. On Windows a zip: the three statically linked .exe and
 # what a Windows user reads beside them.
 
 set(MODBIAS_PACKAGE_MAINTAINER "modulo-bias-benches maintainers <maintainers@example.org>"
@@ -71,7 +71,7 @@ if(WIN32)
     ${PROJECT_SOURCE_DIR}/docs/windows-readme.txt ${PROJECT_SOURCE_DIR}/LICENSE)
   find_program(MANDOC_EXECUTABLE mandoc)
   if(MANDOC_EXECUTABLE)
-    foreach(program IN ITEMS modbench unibench)
+    foreach(program IN ITEMS modbench unibench rangebench)
       execute_process(COMMAND ${MANDOC_EXECUTABLE} -T html ${PROJECT_BINARY_DIR}/docs/${program}.1
         OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
       install_windows_text(${program}.html "${text}")
@@ -119,14 +119,16 @@ list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};
 
 set(CPACK_PACKAGE_VENDOR "modulo-bias-benches maintainers")
 set(CPACK_PACKAGE_CONTACT "${MODBIAS_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "modulo bias, shown: modbench and unibench")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "modulo bias, shown: modbench, unibench and rangebench")
 # The extended description, in lines of at most 80 columns as lintian asks.
 set(CPACK_PACKAGE_DESCRIPTION [=[
 Two console programs that run the same experiment: ten trials of one billion
 pseudo-random draws in 0 to 9999, counting how often 5 and 9995 come up.
 modbench reduces a 15-bit generator by % 10000, so 5 comes up a third more
 often than 9995; unibench reduces MT19937 by rejection, so both come up
-equally often. Read side by side, the two reports show the modulo bias.]=])
+equally often. Read side by side, the two reports show the modulo bias.
+rangebench then counts exactly the bias of every common way of drawing a value
+in a range, for any range and raw source, and times each way.]=])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "tools/preimage_counts.h"
 
@@ -14,43 +15,43 @@ namespace modbias {
 
 struct bias_profile {
   std::uint64_t most = 0;            // preimages of the most likely values
-  std::uint32_t values_with_most = 0;
+  std::uint64_t values_with_most = 0;
   std::uint64_t fewest = 0;          // preimages of the least likely values
-  std::uint32_t values_with_fewest = 0;
-  std::uint64_t accepted = 0;        // raw values that give a value
+  std::uint64_t values_with_fewest = 0;
+  std::uint64_t accepted = 0;        // raw values that give a value of the range
   std::uint64_t rejected = 0;
+  std::uint64_t out_of_range = 0;    // raw values that give a value past it
 
-  // The most likely value's probability over the least likely one's; 1 is no bias.
+  // The most likely value's probability over the least likely one's; 1 is no bias,
+  // infinite where some value never comes up.
   double likelihood_ratio() const {
     return static_cast<double>(most) / static_cast<double>(fewest);
   }
   // The share of raw values thrown away, each costing another raw value.
   double rejected_share() const {
-    return static_cast<double>(rejected) / static_cast<double>(accepted + rejected);
+    return static_cast<double>(rejected) /
+           static_cast<double>(accepted + rejected + out_of_range);
+  }
+  // How often a value with `preimages` raw values comes up in `draws` draws, on average.
+  double expected_count(std::uint64_t preimages, double draws) const {
+    return draws * static_cast<double>(preimages) / static_cast<double>(accepted);
   }
 };
 
 inline bias_profile profile_of(const preimage_counts& counts) {
   bias_profile p;
-  const auto [fewest, most] = std::minmax_element(counts.per_value.begin(), counts.per_value.end());
-  p.most = *most;
-  p.fewest = *fewest;
-  for (const std::uint64_t c : counts.per_value) {
-    p.values_with_most += c == p.most ? 1 : 0;
-    p.values_with_fewest += c == p.fewest ? 1 : 0;
-    p.accepted += c;
+  if (!counts.classes.empty()) {
+    p.fewest = counts.classes.front().preimages;
+    p.values_with_fewest = counts.classes.front().values;
+    p.most = counts.classes.back().preimages;
+    p.values_with_most = counts.classes.back().values;
+  }
+  for (const preimage_class& c : counts.classes) {
+    p.accepted += c.preimages * c.values;
   }
   p.rejected = counts.rejected;
+  p.out_of_range = counts.out_of_range;
   return p;
-}
-
-// How often value v comes up in `draws` draws, on average.
-inline double expected_count(const preimage_counts& counts, std::uint32_t v, double draws) {
-  std::uint64_t accepted = 0;
-  for (const std::uint64_t c : counts.per_value) {
-    accepted += c;
-  }
-  return draws * static_cast<double>(counts.per_value[v]) / static_cast<double>(accepted);
 }
 
 // The number of draws at which a most likely and a least likely value are expected to

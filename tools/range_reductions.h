@@ -12,15 +12,15 @@
 namespace modbias {
 
 // Raw values 0..2^raw_bits - 1, all equally likely, reduced to 0..range-1.
-// raw_bits 1 to 32; range 1 to 2^raw_bits, and at most 2^24, so that float holds it.
+// raw_bits 1 to 32; range 1 to 2^raw_bits (below 2^32). Past 2^24 float does not hold the
+// range itself: the float form then rounds it, and can give values past the range.
 struct reduction_shape {
   unsigned raw_bits;
   std::uint32_t range;
 
   constexpr std::uint64_t raw_values() const { return std::uint64_t{1} << raw_bits; }
   constexpr bool valid() const {
-    return raw_bits >= 1 && raw_bits <= 32 && range >= 1 && range <= raw_values() &&
-           range <= (std::uint32_t{1} << 24);
+    return raw_bits >= 1 && raw_bits <= 32 && range >= 1 && range <= raw_values();
   }
 };
 

@@ -4,78 +4,30 @@
 
 #include <bit>
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include "tests/tools/brute_force_counts.h"
 #include "tools/range_reductions.h"
 
 namespace {
 
 using namespace modbias;
+using namespace modbias::testing_counts;
 
-// Thrown by a raw source whose draw asks for a second raw value.
-struct asked_again {};
-
-// A raw value that the one-draw form takes at once. The top one does for every reduction
-// here but the bitmask and the top stretch, which take n - 1.
-std::uint64_t accepted_raw_value(reduction r, reduction_shape s) {
-  for (const std::uint64_t x : {s.raw_values() - 1, std::uint64_t{s.range} - 1}) {
-    bool given = false;
-    auto raw = [&]() -> std::uint64_t {
-      if (given) {
-        throw asked_again{};
-      }
-      given = true;
-      return x;
-    };
-    try {
-      reduce_one_draw(r, raw, s);
-      return x;
-    } catch (const asked_again&) {
-    }
-  }
-  ADD_FAILURE() << "no raw value found that reduction " << static_cast<int>(r) << " accepts";
-  return 0;
-}
-
-// Every raw value through the one-draw form: the value it gives, or a rejection when the
-// form asks for another raw value (then handed one it accepts, so that it returns).
-preimage_counts brute_force(reduction r, reduction_shape s) {
-  preimage_counts counts{std::vector<std::uint64_t>(s.range, 0), 0};
-  const std::uint64_t accepted = accepted_raw_value(r, s);
-  for (std::uint64_t x = 0; x < s.raw_values(); ++x) {
-    int calls = 0;
-    auto raw = [&]() -> std::uint64_t {
-      if (++calls > 2) {
-        throw asked_again{};  // it rejected the raw value that it took at once before
-      }
-      return calls == 1 ? x : accepted;
-    };
-    std::uint32_t v = 0;
-    try {
-      v = reduce_one_draw(r, raw, s);
-    } catch (const asked_again&) {
-      ADD_FAILURE() << "raw value " << accepted << " accepted at first, rejected after " << x;
-    }
-    if (calls > 1) {
-      ++counts.rejected;
-    } else {
-      EXPECT_LT(v, s.range) << "raw value " << x;
-      if (v < s.range) {
-        ++counts.per_value[v];
-      }
-    }
-  }
-  return counts;
-}
-
-void expect_counts_equal(const preimage_counts& got, const preimage_counts& want) {
+void expect_counts_equal(const preimage_counts& got, const value_counts& want) {
   EXPECT_EQ(got.rejected, want.rejected);
-  ASSERT_EQ(got.per_value.size(), want.per_value.size());
+  EXPECT_EQ(got.out_of_range, want.out_of_range);
+  EXPECT_EQ(classes_of(got), classes_of(want));
+}
+
+// Each value's own count, by formula or by bisecting the one-draw form at its edges.
+void expect_each_value_as_counted(reduction r, reduction_shape s, const value_counts& want) {
   int shown = 0;
-  for (std::size_t v = 0; v < want.per_value.size() && shown < 5; ++v) {
-    if (got.per_value[v] != want.per_value[v]) {
-      ADD_FAILURE() << "value " << v << ": " << got.per_value[v] << " preimages, not "
-                    << want.per_value[v];
+  for (std::uint32_t v = 0; v < s.range && shown < 5; ++v) {
+    const std::uint64_t got = preimages_of_value(r, s, v);
+    if (got != want.per_value[v]) {
+      ADD_FAILURE() << "value " << v << ": " << got << " preimages, not " << want.per_value[v];
       ++shown;
     }
   }
@@ -105,7 +57,9 @@ TEST(PreimageCounts, EveryCountIsThatOfTheOneDrawFormOnEveryRawValue) {
     for (const reduction r : every_reduction) {
       SCOPED_TRACE(testing::Message() << "reduction " << static_cast<int>(r) << ", " << s.raw_bits
                                       << " raw bits, range " << s.range);
-      expect_counts_equal(count_preimages(r, s), brute_force(r, s));
+      const value_counts want = brute_force(r, s);
+      expect_counts_equal(count_preimages(r, s), want);
+      expect_each_value_as_counted(r, s, want);
     }
   }
 }
@@ -114,8 +68,52 @@ TEST(PreimageCounts, EveryCountIsThatOfTheOneDrawFormOnEveryRawValue) {
 // values gives one value.
 TEST(PreimageCounts, FloatCountsPastTheSignificandAreThoseOfEveryRawValue) {
   constexpr reduction_shape s{25, 10000};
-  expect_counts_equal(count_preimages(reduction::float_multiply, s),
-                      brute_force(reduction::float_multiply, s));
+  const value_counts want = brute_force(reduction::float_multiply, s);
+  expect_counts_equal(count_preimages(reduction::float_multiply, s), want);
+  expect_each_value_as_counted(reduction::float_multiply, s, want);
+}
+
+// The reader's cases: a die from a 15-bit rand() among them. 52 cards from 31 bits and 1000
+// from 32 bits as 25 and 26 bits, which past float's 24 and within double's 53 take every
+// path that 31 and 32 take (tests/tools/wide_counts_test.cpp runs 32 bits itself).
+TEST(PreimageCounts, CommandLineShapesCountAsEveryRawValueSays) {
+  for (const reduction_shape s : {reduction_shape{15, 6}, reduction_shape{15, 52},
+                                  reduction_shape{15, 32767}, reduction_shape{15, 32768},
+                                  reduction_shape{16, 2}, reduction_shape{25, 52},
+                                  reduction_shape{26, 1000}}) {
+    for (const reduction r : every_reduction) {
+      SCOPED_TRACE(testing::Message() << "reduction " << static_cast<int>(r) << ", " << s.raw_bits
+                                      << " raw bits, range " << s.range);
+      const value_counts want = brute_force(r, s);
+      expect_counts_equal(count_preimages(r, s), want);
+      expect_each_value_as_counted(r, s, want);
+    }
+  }
+}
+
+// Past the 53 bits of double's significand (a 27-bit raw value times a range near 2^27)
+// the product rounds, and some values' first raw value moves one down; past 2^24 float
+// holds neither the raw value nor the range, and leaves most values without a preimage.
+// Far wider than the per-value brute force holds, so counted in order.
+TEST(PreimageCounts, FloatingFormsPastTheirSignificandCountAsEveryRawValueSays) {
+  struct shape_case {
+    reduction r;
+    reduction_shape s;
+    bool moves;  // some value's count differs from the exact multiply-shift's
+  };
+  for (const shape_case c : {shape_case{reduction::double_multiply, {27, 134217689}, true},
+                             shape_case{reduction::double_multiply, {27, 99999989}, true},
+                             shape_case{reduction::float_multiply, {26, 67108859}, true},
+                             shape_case{reduction::float_multiply, {25, 33554431}, true},
+                             shape_case{reduction::multiply_shift, {27, 134217689}, false}}) {
+    SCOPED_TRACE(testing::Message() << "reduction " << static_cast<int>(c.r) << ", "
+                                    << c.s.raw_bits << " raw bits, range " << c.s.range);
+    const classes_in_order want = brute_force_in_order(c.r, c.s);
+    const preimage_counts got = count_preimages(c.r, c.s);
+    EXPECT_EQ(classes_of(got), want.classes);
+    EXPECT_EQ(got.out_of_range, want.out_of_range);
+    EXPECT_EQ(want.unlike_the_shift != 0, c.moves) << want.unlike_the_shift << " values unlike";
+  }
 }
 
 // --- the floating forms against integer arithmetic ---------------------------------
@@ -205,13 +203,13 @@ TEST(FloatingReductions, ThirtyTwoBitEdgeValuesRoundAsIntegerArithmeticSays) {
 // 256 raw values: the float form's counts; the double form's are the multiply-shift's.
 TEST(FloatingReductions, ThirtyTwoBitCountsAreThoseOfIntegerRounding) {
   constexpr reduction_shape s{32, 10000};
-  preimage_counts want{std::vector<std::uint64_t>(s.range, 0), 0};
+  value_counts want{std::vector<std::uint64_t>(s.range, 0)};
   for (std::uint64_t top = 0; top < (std::uint64_t{1} << 24); ++top) {
     want.per_value[rounded_product_value(top, 24, s.range, 24)] += 256;
   }
   expect_counts_equal(count_preimages(reduction::float_multiply, s), want);
 
-  preimage_counts shift{std::vector<std::uint64_t>(s.range, 0), 0};
+  value_counts shift{std::vector<std::uint64_t>(s.range, 0)};
   for (std::uint64_t v = 0; v < s.range; ++v) {
     const auto first = [&](std::uint64_t w) { return (w * s.raw_values() + s.range - 1) / s.range; };
     shift.per_value[v] = first(v + 1) - first(v);

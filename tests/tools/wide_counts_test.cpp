@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "tests/tools/brute_force_counts.h"
+#include "tools/preimage_counts.h"
+#include "tools/range_reductions.h"
+
+namespace {
+
+using namespace modbias;
+using namespace modbias::testing_counts;
+
+// At 32 bits itself, over all 2^32 raw values: 1000 values by every form, and a range near
+// 2^32, whose products reach 2^64 and round in double by up to 2^10, by the double form
+// (counted in order, as no count per value fits).
+TEST(WideCounts, ThirtyTwoBitShapesCountAsEveryRawValueSays) {
+  constexpr reduction_shape thousand{32, 1000};
+  for (const reduction r : every_reduction) {
+    SCOPED_TRACE(testing::Message() << "reduction " << static_cast<int>(r) << ", 1000 values");
+    const value_counts want = brute_force(r, thousand);
+    const preimage_counts got = count_preimages(r, thousand);
+    EXPECT_EQ(classes_of(got), classes_of(want));
+    EXPECT_EQ(got.rejected, want.rejected);
+    EXPECT_EQ(preimages_of_value(r, thousand, 999), want.per_value[999]);
+  }
+  constexpr reduction_shape near_the_top{32, 4294967291};
+  const classes_in_order want = brute_force_in_order(reduction::double_multiply, near_the_top);
+  const preimage_counts got = count_preimages(reduction::double_multiply, near_the_top);
+  EXPECT_EQ(classes_of(got), want.classes) << "double, 2^32 - 5 values";
+  EXPECT_EQ(got.out_of_range, want.out_of_range);
+  EXPECT_NE(want.unlike_the_shift, 0u) << "no product rounded into the next value";
+}
+
+}  // namespace

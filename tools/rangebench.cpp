@@ -1,0 +1,192 @@
+// rangebench: every common way of reducing a raw random value to a range, side by side:
+// its exact bias, counted over every raw value, and its time per draw on this processor.
+// With no range, the programs' case: 0..9999 from the 15-bit generator and from MT19937.
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "programs/program_exit.h"
+#include "tools/figure_text.h"
+#include "tools/processor_name.h"
+#include "tools/reduction_report.h"
+#include "tools/reduction_times.h"
+
+namespace {
+
+using namespace modbias;
+
+constexpr const char* program = "rangebench";
+constexpr const char* usage =
+    "usage: rangebench [--markdown] [--draws N] [--rounds N] [RANGE [--bits W | --rand-max M]]"
+    "\n       rangebench --processor\n";
+constexpr const char* help =
+    "\n"
+    "Every common way of reducing a raw random value to 0..RANGE-1 (default 10000): each\n"
+    "value's preimages counted exactly over every raw value, and each reduction's time.\n"
+    "\n"
+    "  RANGE          2 up to the source's raw values (at most 4294967295)\n"
+    "  --bits W       a source of W-bit raw values, W from 1 to 32\n"
+    "  --rand-max M   rand()'s source: raw values 0..M, M one less than a power of two\n"
+    "                 (32767, 2147483647); without a source, the 15-bit generator and 32 bits\n"
+    "  --draws N      draws per timed loop and round (default 10000000; 0: no times)\n"
+    "  --rounds N     rounds of every timed loop in turn, 1 to 100 (default 5); medians\n"
+    "  --markdown     the tables in Markdown, as docs/reductions.md holds them\n"
+    "  --processor    the processor's name, vendor, family and model, and nothing else\n";
+
+constexpr std::uint64_t default_draws = 10'000'000;
+constexpr std::uint64_t most_draws = 1'000'000'000;
+constexpr std::uint64_t default_rounds = 5;
+constexpr std::uint64_t most_rounds = 100;
+
+struct request {
+  bool markdown = false;
+  bool processor = false;
+  bool help = false;
+  std::uint64_t draws = default_draws;
+  std::uint64_t rounds = default_rounds;
+  std::optional<std::uint64_t> range;
+  std::optional<unsigned> raw_bits;
+  std::string source_title;
+};
+
+// A decimal number with nothing around it, at most `most`.
+std::optional<std::uint64_t> number(const char* text, std::uint64_t most) {
+  if (text == nullptr || *text < '0' || *text > '9') {
+    return std::nullopt;
+  }
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value > most) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<request> parse(int argc, char** argv) {
+  request r;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view a = argv[k];
+    const char* next = k + 1 < argc ? argv[k + 1] : nullptr;
+    if (a == "--help") {
+      r.help = true;
+    } else if (a == "--markdown") {
+      r.markdown = true;
+    } else if (a == "--processor") {
+      r.processor = true;
+    } else if (a == "--draws") {
+      const auto n = number(next, most_draws);
+      if (!n) {
+        return std::nullopt;
+      }
+      r.draws = *n;
+      ++k;
+    } else if (a == "--rounds") {
+      const auto n = number(next, most_rounds);
+      if (!n || *n == 0) {
+        return std::nullopt;
+      }
+      r.rounds = *n;
+      ++k;
+    } else if (a == "--bits") {
+      const auto w = number(next, 32);
+      if (!w || *w == 0 || r.raw_bits) {
+        return std::nullopt;
+      }
+      r.raw_bits = static_cast<unsigned>(*w);
+      r.source_title = formatted("A %u-bit source", *r.raw_bits);
+      ++k;
+    } else if (a == "--rand-max") {
+      const auto m = number(next, 0xFFFF'FFFFu);
+      // rand() gives 0..RAND_MAX, one less than a power of two in every C library.
+      if (!m || *m == 0 || ((*m + 1) & *m) != 0 || r.raw_bits) {
+        return std::nullopt;
+      }
+      r.raw_bits = static_cast<unsigned>(std::bit_width(*m));
+      r.source_title = "rand() with RAND_MAX " + std::string(next);
+      ++k;
+    } else if (!r.range) {
+      r.range = number(argv[k], 0xFFFF'FFFFu);
+      if (!r.range || *r.range < 2) {
+        return std::nullopt;
+      }
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (r.raw_bits && (!r.range || *r.range > (std::uint64_t{1} << *r.raw_bits))) {
+    return std::nullopt;
+  }
+  return r;
+}
+
+bool write_all(std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+// Standard output written whole and closed, or the one failure line and status 1.
+int finish(std::string_view text) {
+  const bool written = write_all(text) && std::fflush(stdout) == 0 && !std::ferror(stdout);
+  const int write_errno = errno;
+  const std::error_code closed = close_standard_output();
+  if (!written || closed) {
+    const std::error_code failure =
+        !written ? std::error_code(write_errno != 0 ? write_errno : EIO, std::generic_category())
+                 : closed;
+    write_failure_line(std::cerr, program, "cannot write to standard output",
+                       failure_reason(failure));
+    return 1;
+  }
+  return 0;
+}
+
+int run(int argc, char** argv) {
+  const std::optional<request> r = parse(argc, argv);
+  if (!r) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  if (r->help) {
+    return finish(std::string(usage) + help);
+  }
+  if (r->processor) {
+    return finish(processor_name() + '\n');
+  }
+  std::vector<source_table> sources;
+  bool programs_case = false;
+  if (!r->range) {
+    sources = programs_sources();
+    programs_case = true;
+  } else if (!r->raw_bits) {
+    sources = common_sources(static_cast<std::uint32_t>(*r->range));
+  } else {
+    sources.push_back({r->source_title, {*r->raw_bits, static_cast<std::uint32_t>(*r->range)}});
+  }
+  std::optional<reduction_times> times;
+  if (r->draws != 0) {
+    times = time_reductions(sources.back().shape, programs_case, r->draws, r->rounds);
+  }
+  return finish(reduction_report(sources, times ? &*times : nullptr,
+                                 r->markdown ? report_layout::markdown : report_layout::terminal));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    write_failure_line(std::cerr, program, "out of memory");
+    return 1;
+  }
+}
