@@ -2,19 +2,19 @@
 // its exact bias, counted over every raw value, and its time per draw on this processor.
 // With no range, the programs' case: 0..9999 from the 15-bit generator and from MT19937.
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
+#include "programs/checked_output.h"
 #include "programs/program_exit.h"
 #include "tools/figure_text.h"
 #include "tools/processor_name.h"
@@ -130,24 +130,11 @@ std::optional<request> parse(int argc, char** argv) {
   return r;
 }
 
-bool write_all(std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-}
-
 // Standard output written whole and closed, or the one failure line and status 1.
 int finish(std::string_view text) {
-  const bool written = write_all(text) && std::fflush(stdout) == 0 && !std::ferror(stdout);
-  const int write_errno = errno;
-  const std::error_code closed = close_standard_output();
-  if (!written || closed) {
-    const std::error_code failure =
-        !written ? std::error_code(write_errno != 0 ? write_errno : EIO, std::generic_category())
-                 : closed;
-    write_failure_line(std::cerr, program, "cannot write to standard output",
-                       failure_reason(failure));
-    return 1;
-  }
-  return 0;
+  checked_output out;
+  out.write(text);
+  return finish_output(program, out, std::cerr);
 }
 
 int run(int argc, char** argv) {

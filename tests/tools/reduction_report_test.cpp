@@ -187,6 +187,9 @@ TEST(ReductionReport, WatchedPairOnlyWhereTheProgramsWatchIt) {
   // 5 has 4 preimages of 32768 under x % 10000, 9995 has 3.
   EXPECT_EQ(pair_rows.at("remainder")[1], "122070.31");
   EXPECT_EQ(pair_rows.at("remainder")[2], "91552.73");
+  // Under the multiply-shift both have 3, though 2768 values have 4.
+  EXPECT_EQ(pair_rows.at("multiply-shift")[1], "91552.73");
+  EXPECT_EQ(pair_rows.at("multiply-shift")[2], "91552.73");
 
   const std::string die = reduction_report({{"rand()", {15, 6}}}, nullptr, report_layout::terminal);
   const auto die_rows = table_rows(die, "per 10^9 draws");
