@@ -31,11 +31,11 @@ inline std::string grouped(std::uint64_t x) {
   return grouped_digits(std::to_string(x));
 }
 
-// A number of draws: grouped below 10^15, from there as "9.22 × 10^16".
-inline std::string draws_text(double draws) {
+// A number of draws: grouped below 10^15, from there as "9.22 × 10^16", `times` the sign.
+inline std::string draws_text(double draws, const char* times = "×") {
   if (draws >= 1e15) {
     const int exponent = static_cast<int>(std::floor(std::log10(draws)));
-    return formatted("%.2f × 10^%d", draws / std::pow(10.0, exponent), exponent);
+    return formatted("%.2f %s 10^%d", draws / std::pow(10.0, exponent), times, exponent);
   }
   return grouped_digits(formatted("%.0f", draws));
 }

@@ -100,6 +100,8 @@ class report_writer {
     return form_of(r, s) + (r == reduction::threshold_rejection ? " (the library form)" : "");
   }
   bool markdown() const { return layout_ == report_layout::markdown; }
+  // The multiplication sign: a terminal gets ASCII alone, whatever its character set.
+  const char* times() const { return markdown() ? "×" : "x"; }
   std::string text() const { return text_; }
 
  private:
@@ -107,8 +109,9 @@ class report_writer {
   std::string text_;
 };
 
-std::string values_times_preimages(std::uint64_t values, std::uint64_t preimages) {
-  return grouped(values) + " × " + grouped(preimages);
+std::string values_times_preimages(std::uint64_t values, std::uint64_t preimages,
+                                   const char* times) {
+  return grouped(values) + ' ' + times + ' ' + grouped(preimages);
 }
 
 std::string ratio_text(const bias_profile& p) {
@@ -119,7 +122,8 @@ std::string per_billion_text(double count) {
   return count >= 100.0 ? formatted("%.2f", count) : formatted("%.6g", count);
 }
 
-std::string remainder_bias_sentence(const std::string& source, reduction_shape s) {
+std::string remainder_bias_sentence(const std::string& source, reduction_shape s,
+                                    const char* times) {
   const std::string form = formatted("`x %% %llu`", static_cast<unsigned long long>(s.range));
   const auto draws =
       draws_until_bias_shows(profile_of(count_preimages(reduction::remainder, s)));
@@ -129,7 +133,7 @@ std::string remainder_bias_sentence(const std::string& source, reduction_shape s
   }
   return source + ", " + form +
          ": the most and least likely values stand five standard deviations apart after " +
-         draws_text(*draws) + " draws (" + duration_text(*draws / 1e9) +
+         draws_text(*draws, times) + " draws (" + duration_text(*draws / 1e9) +
          " at 10^9 draws a second).";
 }
 
@@ -138,9 +142,10 @@ void write_source(report_writer& out, const source_table& source, const reductio
   out.heading(source.title + ": " + grouped(s.raw_values()) + " raw values into 0.." +
               std::to_string(s.range - 1));
   const bool watched_pair = s.range == programs_range;
+  const std::string values_times = std::string("values ") + out.times() + " preimages";
   text_table exact{{{"reduction"},
-                    {"most likely:\nvalues × preimages", true},
-                    {"least likely:\nvalues × preimages", true},
+                    {"most likely:\n" + values_times, true},
+                    {"least likely:\n" + values_times, true},
                     {"most / least\nlikely", true},
                     {"raw values\nrejected", true}},
                    {}};
@@ -156,15 +161,16 @@ void write_source(report_writer& out, const source_table& source, const reductio
     const bias_profile p = profile_of(counts);
     const auto shows_after = draws_until_bias_shows(p);
     const std::string name = out.name(r, s);
-    exact.rows.push_back({name, values_times_preimages(p.values_with_most, p.most),
-                          values_times_preimages(p.values_with_fewest, p.fewest), ratio_text(p),
+    exact.rows.push_back({name, values_times_preimages(p.values_with_most, p.most, out.times()),
+                          values_times_preimages(p.values_with_fewest, p.fewest, out.times()),
+                          ratio_text(p),
                           grouped(p.rejected)});
     const std::uint64_t low = watched_pair ? preimages_of_value(r, s, watched_low) : p.most;
     const std::uint64_t high = watched_pair ? preimages_of_value(r, s, watched_high) : p.fewest;
     meaning.rows.push_back({name, per_billion_text(p.expected_count(low, 1e9)),
                             per_billion_text(p.expected_count(high, 1e9)),
                             share_text(p.rejected_share()),
-                            shows_after ? draws_text(*shows_after) : "never"});
+                            shows_after ? draws_text(*shows_after, out.times()) : "never"});
     if (counts.out_of_range != 0) {
       notes.push_back(form_of(r, s) + ": " + grouped(counts.out_of_range) +
                       " raw values give a value of " + grouped(s.range) +
@@ -183,11 +189,11 @@ void write_source(report_writer& out, const source_table& source, const reductio
   for (const std::string& note : notes) {
     out.paragraph(out.markdown() ? note : without_backticks(note));
   }
-  std::vector<std::string> sentences{remainder_bias_sentence(source.title, s)};
+  std::vector<std::string> sentences{remainder_bias_sentence(source.title, s, out.times())};
   if (source.glibc_after) {
     // Why rand() % n looks fair on glibc.
     sentences.push_back(
-        remainder_bias_sentence("glibc's rand() (RAND_MAX 2147483647)", {31, s.range}));
+        remainder_bias_sentence("glibc's rand() (RAND_MAX 2147483647)", {31, s.range}, out.times()));
   }
   for (const std::string& sentence : sentences) {
     out.paragraph(out.markdown() ? sentence : without_backticks(sentence));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -56,20 +57,18 @@ std::vector<report_case> report_cases() {
           {"2 from 1 bit", {{"A 1-bit source", {1, 2}}}}};
 }
 
-// Every line on a terminal within 100 columns, "×" one column among them, with and without
-// times.
+// Every line on a terminal within 100 columns and in ASCII alone, which every terminal
+// shows as written, with and without times.
 TEST(ReductionReport, TerminalLinesFitOneHundredColumns) {
   const reduction_times times = some_times();
   for (const report_case& c : report_cases()) {
     for (const reduction_times* t : {static_cast<const reduction_times*>(nullptr), &times}) {
       const std::string text = reduction_report(c.sources, t, report_layout::terminal);
       for (const std::string& line : lines_in(text)) {
-        // "×" takes two bytes and one column.
-        std::size_t columns = line.size();
-        for (std::size_t at = line.find("×"); at != std::string::npos; at = line.find("×", at + 1)) {
-          --columns;
-        }
-        EXPECT_LE(columns, 100u) << c.what << ": " << line;
+        EXPECT_LE(line.size(), 100u) << c.what << ": " << line;
+        EXPECT_TRUE(std::all_of(line.begin(), line.end(),
+                                [](char b) { return b >= ' ' && b <= '~'; }))
+            << c.what << ", a byte outside printable ASCII: " << line;
       }
     }
   }
@@ -79,7 +78,7 @@ TEST(ReductionReport, TerminalLinesFitOneHundredColumns) {
 // the first group of one to three; else none.
 std::optional<double> number_read_back(const std::string& figure) {
   static const std::regex grouped_digits("[0-9]{1,3}(,[0-9]{3})*");
-  static const std::regex power_of_ten("([0-9]+[.][0-9]+) × 10\\^([0-9]+)");
+  static const std::regex power_of_ten("([0-9]+[.][0-9]+) x 10\\^([0-9]+)");
   std::smatch m;
   if (std::regex_match(figure, grouped_digits)) {
     std::string digits;
@@ -125,12 +124,12 @@ const char* row_name(reduction r) {
   return names[static_cast<int>(r)];
 }
 
-// "values × preimages" read back as its two numbers.
+// "values x preimages" read back as its two numbers.
 std::pair<double, double> values_and_preimages(const std::string& cell) {
-  const auto at = cell.find(" × ");
+  const auto at = cell.find(" x ");
   EXPECT_NE(at, std::string::npos) << cell;
   const auto values = number_read_back(cell.substr(0, at));
-  const auto preimages = number_read_back(cell.substr(at + std::string(" × ").size()));
+  const auto preimages = number_read_back(cell.substr(at + 3));
   EXPECT_TRUE(values && preimages) << "not grouped as numbers: " << cell;
   return {values.value_or(-1), preimages.value_or(-1)};
 }
@@ -143,7 +142,7 @@ TEST(ReductionReport, GroupedFiguresReadBackAsTheCountsOfEveryRawValue) {
                                   reduction_shape{25, 52}, reduction_shape{20, 1000003}}) {
     const std::string text =
         reduction_report({{"A source", s}}, nullptr, report_layout::terminal);
-    const auto exact = table_rows(text, "values × preimages");
+    const auto exact = table_rows(text, "values x preimages");
     const auto meaning = table_rows(text, "bias shows after");
     for (const reduction r : every_reduction) {
       SCOPED_TRACE(testing::Message() << row_name(r) << ", " << s.raw_bits << " raw bits, range "
