@@ -27,8 +27,7 @@ using namespace modbias;
 
 constexpr const char* program = "rangebench";
 constexpr const char* usage =
-    "usage: rangebench [--markdown] [--draws N] [--rounds N] [RANGE [--bits W | --rand-max M]]"
-    "\n       rangebench --processor\n";
+    "usage: rangebench [--markdown] [--draws N] [--rounds N] [RANGE [--bits W | --rand-max M]]\n";
 constexpr const char* help =
     "\n"
     "Every common way of reducing a raw random value to 0..RANGE-1 (default 10000): each\n"
@@ -113,7 +112,7 @@ std::optional<request> parse(int argc, char** argv) {
         return std::nullopt;
       }
       r.raw_bits = static_cast<unsigned>(std::bit_width(*m));
-      r.source_title = "rand() with RAND_MAX " + std::string(next);
+      r.source_title = "rand() with RAND_MAX " + std::to_string(*m);
       ++k;
     } else if (!r.range) {
       r.range = number(argv[k], 0xFFFF'FFFFu);

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,28 +76,53 @@ TEST(ReductionReport, TerminalLinesFitOneHundredColumns) {
 }
 
 // A figure read back as the number it stands for: digits in groups of three from the right,
-// the first group of one to three; else none.
+// the first group of one to three, or "9.22 x 10^16"; else none.
 std::optional<double> number_read_back(const std::string& figure) {
-  static const std::regex grouped_digits("[0-9]{1,3}(,[0-9]{3})*");
-  static const std::regex power_of_ten("([0-9]+[.][0-9]+) x 10\\^([0-9]+)");
-  std::smatch m;
-  if (std::regex_match(figure, grouped_digits)) {
-    std::string digits;
-    for (const char c : figure) {
-      if (c != ',') {
-        digits += c;
+  double mantissa = 0;
+  int exponent = 0;
+  int used = 0;
+  if (std::sscanf(figure.c_str(), "%lf x 10^%d%n", &mantissa, &exponent, &used) == 2 &&
+      used == static_cast<int>(figure.size()) && figure.find('.') == 1) {
+    return mantissa * std::pow(10.0, exponent);
+  }
+  std::string digits;
+  std::size_t group = 0;  // digits since the last comma
+  for (std::size_t k = 0; k < figure.size(); ++k) {
+    if (figure[k] == ',') {
+      if (group == 0 || group > 3 || (digits.size() > group && group != 3)) {
+        return std::nullopt;
       }
+      group = 0;
+    } else if (figure[k] >= '0' && figure[k] <= '9') {
+      digits += figure[k];
+      ++group;
+    } else {
+      return std::nullopt;
     }
-    return std::stod(digits);
   }
-  if (std::regex_match(figure, m, power_of_ten)) {
-    return std::stod(m[1]) * std::pow(10.0, std::stoi(m[2]));
+  const bool grouped_right = group != 0 && (digits.size() == group ? group <= 3 : group == 3);
+  if (!grouped_right) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return std::stod(digits);
 }
 
-// The rows of the terminal table whose header holds `header`: cells split where two
-// spaces or more part them.
+// The cells of a terminal table's row, which two spaces or more part.
+std::vector<std::string> cells_of(const std::string& line) {
+  std::vector<std::string> cells;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    const std::size_t gap = line.find("  ", start);
+    cells.push_back(line.substr(start, gap - start));
+    if (gap == std::string::npos) {
+      break;
+    }
+    start = line.find_first_not_of(' ', gap);
+  }
+  return cells;
+}
+
+// The rows of the terminal table whose header holds `header`, by their first cell.
 std::map<std::string, std::vector<std::string>> table_rows(const std::string& text,
                                                            const std::string& header) {
   std::map<std::string, std::vector<std::string>> rows;
@@ -108,11 +134,8 @@ std::map<std::string, std::vector<std::string>> table_rows(const std::string& te
   while (k < lines.size() && lines[k].rfind("reduction", 0) != 0) {
     ++k;  // to the header's last line
   }
-  static const std::regex gap("  +");
   for (++k; k < lines.size() && !lines[k].empty(); ++k) {
-    std::vector<std::string> cells(
-        std::sregex_token_iterator(lines[k].begin(), lines[k].end(), gap, -1),
-        std::sregex_token_iterator());
+    const std::vector<std::string> cells = cells_of(lines[k]);
     rows[cells.front()] = cells;
   }
   return rows;
