@@ -3,23 +3,22 @@
 // With no range, the programs' case: 0..9999 from the 15-bit generator and from MT19937.
 
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "programs/checked_output.h"
-#include "programs/program_exit.h"
+#include "programs/out_of_memory_ending.h"
+#include "tools/count_argument.h"
 #include "tools/figure_text.h"
 #include "tools/processor_name.h"
 #include "tools/reduction_report.h"
 #include "tools/reduction_times.h"
+#include "tools/tool_usage.h"
 
 namespace {
 
@@ -27,8 +26,9 @@ using namespace modbias;
 
 constexpr const char* program = "rangebench";
 constexpr const char* usage =
-    "usage: rangebench [--markdown] [--draws N] [--rounds N] [RANGE [--bits W | --rand-max M]]\n";
+    "usage: rangebench [--markdown] [--draws N] [--rounds N] [RANGE [--bits W | --rand-max M]]";
 constexpr const char* help =
+    "       rangebench --processor\n"
     "\n"
     "Every common way of reducing a raw random value to 0..RANGE-1 (default 10000): each\n"
     "value's preimages counted exactly over every raw value, and each reduction's time.\n"
@@ -58,18 +58,9 @@ struct request {
   std::string source_title;
 };
 
-// A decimal number with nothing around it, at most `most`.
-std::optional<std::uint64_t> number(const char* text, std::uint64_t most) {
-  if (text == nullptr || *text < '0' || *text > '9') {
-    return std::nullopt;
-  }
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long value = std::strtoull(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value > most) {
-    return std::nullopt;
-  }
-  return value;
+// The count after an option, if there is one.
+std::optional<std::uint64_t> number(const char* text, std::uint64_t least, std::uint64_t most) {
+  return text == nullptr ? std::nullopt : count_argument(text, least, most);
 }
 
 std::optional<request> parse(int argc, char** argv) {
@@ -84,39 +75,39 @@ std::optional<request> parse(int argc, char** argv) {
     } else if (a == "--processor") {
       r.processor = true;
     } else if (a == "--draws") {
-      const auto n = number(next, most_draws);
+      const auto n = number(next, 0, most_draws);
       if (!n) {
         return std::nullopt;
       }
       r.draws = *n;
       ++k;
     } else if (a == "--rounds") {
-      const auto n = number(next, most_rounds);
-      if (!n || *n == 0) {
+      const auto n = number(next, 1, most_rounds);
+      if (!n) {
         return std::nullopt;
       }
       r.rounds = *n;
       ++k;
     } else if (a == "--bits") {
-      const auto w = number(next, 32);
-      if (!w || *w == 0 || r.raw_bits) {
+      const auto w = number(next, 1, 32);
+      if (!w || r.raw_bits) {
         return std::nullopt;
       }
       r.raw_bits = static_cast<unsigned>(*w);
       r.source_title = formatted("A %u-bit source", *r.raw_bits);
       ++k;
     } else if (a == "--rand-max") {
-      const auto m = number(next, 0xFFFF'FFFFu);
+      const auto m = number(next, 1, 0xFFFF'FFFFu);
       // rand() gives 0..RAND_MAX, one less than a power of two in every C library.
-      if (!m || *m == 0 || ((*m + 1) & *m) != 0 || r.raw_bits) {
+      if (!m || ((*m + 1) & *m) != 0 || r.raw_bits) {
         return std::nullopt;
       }
       r.raw_bits = static_cast<unsigned>(std::bit_width(*m));
       r.source_title = "rand() with RAND_MAX " + std::to_string(*m);
       ++k;
     } else if (!r.range) {
-      r.range = number(argv[k], 0xFFFF'FFFFu);
-      if (!r.range || *r.range < 2) {
+      r.range = number(argv[k], 2, 0xFFFF'FFFFu);
+      if (!r.range) {
         return std::nullopt;
       }
     } else {
@@ -139,11 +130,10 @@ int finish(std::string_view text) {
 int run(int argc, char** argv) {
   const std::optional<request> r = parse(argc, argv);
   if (!r) {
-    std::fputs(usage, stderr);
-    return 2;
+    return refuse_command_line(usage);
   }
   if (r->help) {
-    return finish(std::string(usage) + help);
+    return finish(std::string(usage) + '\n' + help);
   }
   if (r->processor) {
     return finish(processor_name() + '\n');
@@ -168,11 +158,6 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    write_failure_line(std::cerr, program, "out of memory");
-    return 1;
-  }
-}
+MODBIAS_OUT_OF_MEMORY_ENDING("rangebench");
+
+int main(int argc, char** argv) { return run(argc, argv); }

@@ -43,8 +43,11 @@ const tested_program modbench_spread = {"modbench_spread", MODBENCH_SPREAD_PATH,
 const tested_program value_frequencies = {"value_frequencies", VALUE_FREQUENCIES_PATH,
                                           {"/dev/stdout", "1000"}, 3, "/dev/stdout", nullptr};
 
+const tested_program rangebench = {"rangebench", RANGEBENCH_PATH, {"--draws", "0"}, 1,
+                                   "to standard output", nullptr};
+
 const tested_program* const every_program[] = {&modbench, &unibench, &modbench_spread,
-                                               &value_frequencies};
+                                               &value_frequencies, &rangebench};
 
 std::string cannot_write_line(const tested_program& program, const std::string& output,
                               int error) {
@@ -119,6 +122,14 @@ const write_failure_case write_failure_cases[] = {
     {"value_frequencies_file_first", &value_frequencies, buffering::full, 1, ENOSPC, true},
     {"value_frequencies_file_second", &value_frequencies, buffering::full, 2, EINTR, true},
     {"value_frequencies_file_fourth", &value_frequencies, buffering::full, 4, EIO, true},
+    // rangebench writes its report in one piece at the end: the C library passes it on in
+    // lines when line-buffered, in two writes when not.
+    {"rangebench_line_first", &rangebench, buffering::line, 1, EIO, true},
+    {"rangebench_line_last", &rangebench, buffering::line, 14, ENOSPC, true},
+    {"rangebench_line_past_the_last", &rangebench, buffering::line, 15, EIO, false},
+    {"rangebench_full_first", &rangebench, buffering::full, 1, EAGAIN, true},
+    {"rangebench_full_last", &rangebench, buffering::full, 2, EINTR, true},
+    {"rangebench_full_past_the_last", &rangebench, buffering::full, 3, EIO, false},
 };
 
 class WriteFailure : public testing::TestWithParam<write_failure_case> {};
@@ -175,6 +186,8 @@ const full_device_case full_device_cases[] = {
     {"modbench_spread_counts_file", &modbench_spread, {"3", "/dev/full"}, false, "/dev/full"},
     {"modbench_spread_usage", &modbench_spread, {"--help"}, true, "to standard output"},
     {"value_frequencies_usage", &value_frequencies, {"--help"}, true, "to standard output"},
+    {"rangebench_usage", &rangebench, {"--help"}, true, "to standard output"},
+    {"rangebench_processor", &rangebench, {"--processor"}, true, "to standard output"},
 };
 
 class FullDevice : public testing::TestWithParam<full_device_case> {};
@@ -208,6 +221,8 @@ const char* const modbench_spread_usage =
 const char* const value_frequencies_usage =
     "usage: value_frequencies OUTPUT [DRAWS]   (DRAWS per source 1 to 10000000000, default "
     "100000000)\n";
+const char* const rangebench_usage =
+    "usage: rangebench [--markdown] [--draws N] [--rounds N] [RANGE [--bits W | --rand-max M]]\n";
 
 // What std::stoul let through or aborted on: -1 read as 2^32 - 1 seeds (16 GB),
 // 99999999999999999999 and abc ending in an uncaught exception.
@@ -230,6 +245,17 @@ const command_line_case command_line_cases[] = {
     {"frequencies_past_64_bits", &value_frequencies, {"FILE", "18446744073709551616"}, 2},
     {"frequencies_three_arguments", &value_frequencies, {"FILE", "10", "x"}, 2},
     {"frequencies_help", &value_frequencies, {"--help"}, 0},
+    {"rangebench_range_not_a_number", &rangebench, {"abc"}, 2},
+    {"rangebench_range_one", &rangebench, {"1"}, 2},
+    {"rangebench_range_negative", &rangebench, {"-6"}, 2},
+    {"rangebench_range_past_32_bits", &rangebench, {"4294967296"}, 2},
+    {"rangebench_range_past_the_source", &rangebench, {"40000", "--bits", "15"}, 2},
+    {"rangebench_bits_past_32", &rangebench, {"6", "--bits", "33"}, 2},
+    {"rangebench_rand_max_not_a_power_of_two_less_one", &rangebench, {"6", "--rand-max", "1000"}, 2},
+    {"rangebench_source_without_a_range", &rangebench, {"--rand-max", "32767"}, 2},
+    {"rangebench_draws_too_many_to_run", &rangebench, {"--draws", "1000000001"}, 2},
+    {"rangebench_rounds_none", &rangebench, {"--rounds", "0"}, 2},
+    {"rangebench_option_unknown", &rangebench, {"--bogus"}, 2},
 };
 
 class CommandLine : public testing::TestWithParam<command_line_case> {};
@@ -243,8 +269,9 @@ TEST_P(CommandLine, RefusedWithTheUsageAndStatusTwoBeforeAnyWorkOrHelpedWithStat
     if (arg == "FILE") arg = file;
   }
   const run_result run = run_program(c.program->path, {.args = args});
-  const std::string usage =
-      c.program == &modbench_spread ? modbench_spread_usage : value_frequencies_usage;
+  const std::string usage = c.program == &modbench_spread ? modbench_spread_usage
+                            : c.program == &rangebench    ? rangebench_usage
+                                                          : value_frequencies_usage;
   EXPECT_TRUE(exited_with(run.wait_status, c.status)) << describe_status(run.wait_status);
   EXPECT_EQ(run.err, c.status == 2 ? usage : "");
   EXPECT_EQ(run.out, c.status == 0 ? usage : "");
@@ -279,6 +306,9 @@ const failing_malloc_case failing_malloc_cases[] = {
     {"modbench_spread_twentieth", &modbench_spread, 20},
     {"value_frequencies_first", &value_frequencies, 1},
     {"value_frequencies_third", &value_frequencies, 3},
+    {"rangebench_first", &rangebench, 1},
+    {"rangebench_tenth", &rangebench, 10},
+    {"rangebench_hundredth", &rangebench, 100},
 };
 
 class FailingMalloc : public testing::TestWithParam<failing_malloc_case> {};
