@@ -11,12 +11,16 @@ namespace {
 using namespace modbias;
 using namespace modbias::testing_counts;
 
-// At 32 bits itself, over all 2^32 raw values: 1000 values by every form, and a range near
-// 2^32, whose products reach 2^64 and round in double by up to 2^10, by the double form
-// (counted in order, as no count per value fits).
+// At 32 bits itself, over all 2^32 raw values: 1000 values by the remainder and the
+// rejection forms (the order-keeping ones' 32-bit counts are held to integer arithmetic
+// value by value in preimage_counts_test.cpp), and a range near 2^32, whose products reach
+// 2^64 and round in double by up to 2^10, by the double form (counted in order, as no
+// count per value fits). About 5 s natively for each pass over 2^32.
 TEST(WideCounts, ThirtyTwoBitShapesCountAsEveryRawValueSays) {
   constexpr reduction_shape thousand{32, 1000};
-  for (const reduction r : every_reduction) {
+  for (const reduction r : {reduction::remainder, reduction::top_rejection,
+                            reduction::nearly_divisionless, reduction::threshold_rejection,
+                            reduction::bitmask_rejection}) {
     SCOPED_TRACE(testing::Message() << "reduction " << static_cast<int>(r) << ", 1000 values");
     const value_counts want = brute_force(r, thousand);
     const preimage_counts got = count_preimages(r, thousand);
