@@ -1,8 +1,9 @@
 // How mt19937_source calls the kernels: built with mt19937_source.cpp and, in place of the
 // dispatched kernels, these forms, which count their calls and run the portable forms.
 // A bulk call must hand all its whole regenerations to one call of twist_and_tally_words,
-// which stops only at a regeneration with a rejected output: one regeneration per call
-// gives the same counts, slower.
+// which stops only at a regeneration with a rejected output (one regeneration per call
+// gives the same counts, slower), and a stretch within a regeneration to one call of
+// tally_tempered_words: the fast forms, never the portable ones directly.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@ namespace modbias {
 namespace {
 
 struct kernel_calls {
+  std::uint64_t tally_tempered = 0;
   std::uint64_t twist_and_tally = 0;
   std::uint64_t twist_and_tally_rejected = 0;  // of those, the ones stopped by a rejection
   std::uint64_t regenerations_asked = 0;
@@ -31,6 +33,7 @@ void twist_words(std::uint32_t* words) { twist_words_portable(words); }
 
 tempered_tally tally_tempered_words(const std::uint32_t* words, std::size_t count,
                                     watched_values values) {
+  ++calls.tally_tempered;
   return tally_tempered_words_portable(words, count, values);
 }
 
@@ -78,6 +81,19 @@ INSTANTIATE_TEST_SUITE_P(BulkCalls, Mt19937SourceKernelCalls,
                          [](const ::testing::TestParamInfo<bulk_call>& info) {
                            return std::string(info.param.name);
                          });
+
+// Within a regeneration, a stretch of draws without a rejected output is one call of
+// tally_tempered_words.
+TEST(Mt19937SourceKernelCalls, AStretchWithinARegenerationIsOneTally) {
+  mt19937_source source(5489);
+  mt19937_source single(5489);
+  EXPECT_EQ(source(), single());
+  calls = {};
+  const watched_counts counts = source.count_draws(100, experiment_values);
+  EXPECT_EQ(counts, counts_from_histogram(value_histogram(single, 100), low_value, high_value));
+  EXPECT_EQ(calls.tally_tempered, 1u);
+  EXPECT_EQ(calls.twist_and_tally, 0u);
+}
 
 }  // namespace
 }  // namespace modbias
