@@ -66,7 +66,8 @@ void stdlib_source_run(benchmark::State& state) {
   stdlib_source source(1);
   for (auto _ : state) {
     source.count_stretches(static_cast<std::uint64_t>(draws_per_trial), trial_count,
-                           experiment_values, [](const watched_counts& counts) {
+                           experiment_values, [](watched_counts counts) {
+                             // A copy: DoNotOptimize of a const reference is deprecated.
                              benchmark::DoNotOptimize(counts);
                              return true;
                            });
