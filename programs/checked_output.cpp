@@ -9,9 +9,9 @@
 
 namespace modbias {
 
-checked_output::checked_output() : file_(stdout), name_(standard_output_name) {}
+checked_output::checked_output() : file_(stdout) {}
 
-checked_output::checked_output(const std::string& path) : name_(path) {
+checked_output::checked_output(const std::string& path) : path_(path) {
   errno = 0;
   file_ = std::fopen(path.c_str(), "w");
   if (file_ == nullptr) {
@@ -33,7 +33,9 @@ bool checked_output::write(std::string_view text) {
     return !failure_;
   }
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+  // glibc's fwrite counts a line as written when the line-buffered flush it starts fails.
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
+      std::ferror(file_) != 0) {
     failure_ = last_write_failure();
   }
   return !failure_;
@@ -48,10 +50,25 @@ bool checked_output::print(const char* format, ...) {
   errno = 0;
   const int printed = std::vfprintf(file_, format, arguments);
   va_end(arguments);
-  if (printed < 0) {
+  if (printed < 0 || std::ferror(file_) != 0) {
     failure_ = last_write_failure();
   }
   return !failure_;
+}
+
+bool checked_output::flush() {
+  if (failure_) {
+    return false;
+  }
+  errno = 0;
+  if (std::fflush(file_) != 0 || std::ferror(file_) != 0) {
+    failure_ = last_write_failure();
+  }
+  return !failure_;
+}
+
+std::string_view checked_output::name() const {
+  return file_ == stdout ? standard_output_name : std::string_view(path_);
 }
 
 std::error_code checked_output::finish() {
@@ -76,6 +93,25 @@ std::error_code checked_output::finish() {
   }
   return failure_;
 }
+
+checked_output_stream::checked_output_stream(checked_output& output)
+    : std::ostream(nullptr), buffer_(output) {
+  rdbuf(&buffer_);
+}
+
+checked_output_stream::buffer::int_type checked_output_stream::buffer::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) {
+    return traits_type::not_eof(c);
+  }
+  const char byte = traits_type::to_char_type(c);
+  return output_.write({&byte, 1}) ? c : traits_type::eof();
+}
+
+std::streamsize checked_output_stream::buffer::xsputn(const char* text, std::streamsize size) {
+  return output_.write({text, static_cast<std::size_t>(size)}) ? size : 0;
+}
+
+int checked_output_stream::buffer::sync() { return output_.flush() ? 0 : -1; }
 
 int finish_output(std::string_view program, checked_output& output, std::ostream& err) {
   const std::error_code failure = output.finish();

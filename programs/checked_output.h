@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <system_error>
 
-// An output that a tool writes whole or reports: standard output or a file, written through
-// the C library, each write checked as it is made.
+// An output that a program or a tool writes whole or reports: standard output or a file,
+// written through the C library, each write checked as it is made.
 namespace modbias {
 
 #if defined(__MINGW32__) && !defined(__clang__)
@@ -33,6 +34,8 @@ class checked_output {
   // every write so far succeeded.
   bool write(std::string_view text);
   MODBIAS_PRINTF_FORMAT(2, 3) bool print(const char* format, ...);
+  // Hands what the C library holds to the system, unless an earlier write failed.
+  bool flush();
 
   // Flushes and closes the output (standard output as close_standard_output does), once;
   // returns the first failure of a write or of the close, or an empty error code.
@@ -42,16 +45,41 @@ class checked_output {
   std::error_code failure() const { return failure_; }
 
   // "to standard output" or the file's path, as failure lines name it.
-  const std::string& name() const { return name_; }
+  std::string_view name() const;
 
  private:
   std::FILE* file_ = nullptr;
-  std::string name_;
+  std::string path_;  // empty for standard output, which allocates nothing
   std::error_code failure_;
   bool finished_ = false;
 };
 
 #undef MODBIAS_PRINTF_FORMAT
+
+// A stream that writes through a checked_output, for the programs' reports: an insertion
+// whose write failed fails the stream at once, errno still that write's (where libc++'s
+// std::cout takes a failed line-buffered write for a success); a flush flushes it.
+class checked_output_stream : public std::ostream {
+ public:
+  explicit checked_output_stream(checked_output& output);
+  checked_output_stream(const checked_output_stream&) = delete;
+  checked_output_stream& operator=(const checked_output_stream&) = delete;
+
+ private:
+  class buffer : public std::streambuf {
+   public:
+    explicit buffer(checked_output& output) : output_(output) {}
+
+   protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* text, std::streamsize size) override;
+    int sync() override;
+
+   private:
+    checked_output& output_;
+  };
+  buffer buffer_;
+};
 
 // Finishes `output`: 0 when it is whole; else 1, after one line on `err` in one write:
 // "<program>: cannot write <output>: <reason>".

@@ -147,16 +147,6 @@ TEST_P(WriteFailure, EndsWithOneLineNamingTheOutputOrWithTheOutputWhole) {
                            std::to_string(c.failing_write) + ":" + std::to_string(c.error)}});
   if (c.lost) {
     EXPECT_TRUE(exited_with(run.wait_status, 1)) << describe_status(run.wait_status);
-#if defined(_LIBCPP_VERSION)
-    // libc++'s std::cout hands each character to fwrite, which glibc reports as written
-    // when the line-buffered flush it starts fails: the programs find the failure at the
-    // close, its cause gone.
-    if (program.shape != nullptr && c.stdout_buffering == buffering::line) {
-      EXPECT_EQ(run.err, std::string(program.name) +
-                             ": cannot write to standard output: iostream error\n");
-      return;
-    }
-#endif
     EXPECT_EQ(run.err, cannot_write_line(program, program.output_name, c.error));
   } else {
     EXPECT_TRUE(exited_with(run.wait_status, 0)) << describe_status(run.wait_status);

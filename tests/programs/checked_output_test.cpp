@@ -33,6 +33,23 @@ std::string temporary_path(const char* name) {
   return testing::TempDir() + name;
 }
 
+TEST(CheckedOutputStream, WritesWhatItIsGivenThroughTheOutput) {
+  const std::string path = temporary_path("checked_output_stream.txt");
+  {
+    checked_output output(path);
+    checked_output_stream out(output);
+    out << "Trial # " << 1 << '\n' << std::flush;
+    EXPECT_TRUE(out.good());
+    EXPECT_FALSE(output.finish());
+  }
+#if defined(_WIN32)
+  EXPECT_EQ(read_file(path), "Trial # 1\r\n");
+#else
+  EXPECT_EQ(read_file(path), "Trial # 1\n");
+#endif
+  std::remove(path.c_str());
+}
+
 TEST(CheckedOutput, WritesAFileWholeAndEndsWithStatusZeroAndNoLine) {
   const std::string path = temporary_path("checked_output_whole.txt");
   capped_stream err;
@@ -104,6 +121,52 @@ TEST_P(CheckedOutputOnAFullDevice, FailsStandardOutputWithItsCause) {
   if (!first_written) {
     EXPECT_FALSE(next_written);
   }
+  EXPECT_EQ(failure, std::error_code(ENOSPC, std::generic_category()));
+}
+
+// Line-buffered, as on a terminal: glibc's fwrite reports a line as written when the flush
+// it starts fails, once the stream holds what an earlier write left.
+TEST(CheckedOutput, FailsALineBufferedStandardOutputAtTheLineThatFailed) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+  redirected_stdout redirection(full);
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  checked_output out;
+  const bool start_written = out.write("Over 3 seeds");
+  const bool line_written = out.write(" along the cycle\n");
+  const std::error_code failure = out.finish();
+  redirection.restore();
+  std::setvbuf(stdout, nullptr, terminal ? _IOLBF : _IOFBF, BUFSIZ);
+
+  EXPECT_TRUE(start_written);
+  EXPECT_FALSE(line_written);
+  EXPECT_EQ(failure, std::error_code(ENOSPC, std::generic_category()));
+}
+
+// A report's stream stops at the line that failed, its cause in errno as for any stream
+// whose write fails, however the C++ library's own std::cout would have taken it.
+TEST(CheckedOutputStream, FailsAtTheLineWhoseLineBufferedWriteFailedWithErrnoFromIt) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+  redirected_stdout redirection(full);
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  checked_output output;
+  checked_output_stream out(output);
+  out << "RAND_MAX = " << 32767;
+  const bool start_written = out.good();
+  errno = 0;
+  out << std::endl;
+  const int error = errno;
+  const bool line_written = out.good();
+  const std::error_code failure = output.finish();
+  redirection.restore();
+  std::setvbuf(stdout, nullptr, terminal ? _IOLBF : _IOFBF, BUFSIZ);
+
+  EXPECT_TRUE(start_written);
+  EXPECT_FALSE(line_written);
+  EXPECT_EQ(error, ENOSPC);
   EXPECT_EQ(failure, std::error_code(ENOSPC, std::generic_category()));
 }
 
