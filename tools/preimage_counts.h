@@ -121,8 +121,9 @@ inline preimage_counts float_counts(reduction_shape s) {
 // Past them a product rounds by at most 2^(b - 54), b its bit length, so only the last raw
 // value below a value k's first, x = ceil(k 2^w / n) - 1, can round up into k, and only
 // where x n falls short of k 2^w by at most that: where k (2^w mod n) mod n is that small.
-// Those few boundaries are found by Euclid's steps and each one is asked of the one-draw
-// form; every other value keeps the multiply-shift's count.
+// The window is twice that bound, for arithmetic that rounds twice (x87's extended
+// products stored as double). Those few boundaries are found by Euclid's steps and each one
+// is asked of the one-draw form; every other value keeps the multiply-shift's count.
 inline preimage_counts double_counts(reduction_shape s) {
   const std::uint64_t raw = s.raw_values();
   const std::uint64_t n = s.range;
