@@ -28,7 +28,8 @@ constexpr std::uint32_t sign_bit = 0x80000000u;
 // An unsigned x > limit as the signed x - 2^31 > limit - 2^31: SSE2 and other baselines
 // compare signed lanes only, so the compiler would otherwise add the bias itself.
 constexpr bool above(std::uint32_t x, std::uint32_t limit) {
-  return static_cast<std::int32_t>(x ^ sign_bit) > static_cast<std::int32_t>(limit ^ sign_bit);
+  return static_cast<std::int32_t>(x ^ sign_bit) >
+         static_cast<std::int32_t>(limit ^ sign_bit);
 }
 
 // remainder_match's test, d <= bound for d = rotated_product - offset, as the signed

@@ -60,7 +60,8 @@ std::mt19937 standard_engine_from(const state_words& words) {
 
 state_words random_words(std::mt19937& random) {
   state_words words;
-  std::generate(words.begin(), words.end(), [&] { return static_cast<std::uint32_t>(random()); });
+  std::generate(words.begin(), words.end(),
+                [&] { return static_cast<std::uint32_t>(random()); });
   return words;
 }
 
@@ -108,7 +109,8 @@ tempered_tally tally_of_outputs(const std::vector<std::uint32_t>& outputs,
   return tally;
 }
 
-void expect_tally_of_outputs(const std::vector<std::uint32_t>& outputs, const char* what) {
+void expect_tally_of_outputs(const std::vector<std::uint32_t>& outputs,
+                             const std::string& what) {
   std::vector<std::uint32_t> words(outputs.size());
   std::transform(outputs.begin(), outputs.end(), words.begin(), twist_states::untemper);
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -129,13 +131,14 @@ void expect_tally_of_outputs(const std::vector<std::uint32_t>& outputs, const ch
 // Outputs that hit each watched value at the bottom and the top of the accepted range,
 // just miss it, or sit at the edge of rejection (4294959999 is accepted and gives 9999).
 const std::vector<std::uint32_t> accepted_specials = {
-    5u,    9995u, 10005u, 19995u, 4u,    6u,          9994u,       9996u,      0u,
+    5u,    9995u, 10005u, 19995u, 4u,    6u,          9994u,       9996u,       0u,
     9999u, 2767u, 2768u,  1234u,  5678u, 4294959995u, 4294950005u, 4294959999u, 10000u};
 
-// Lengths that leave every remainder of a vector's lanes and cross blocks of 624 words.
-const std::vector<std::size_t> stretch_lengths = {0,   1,   2,   3,   4,   5,    7,    8,
-                                                  15,  16,  17,  31,  33,  227,  396,  623,
-                                                  624, 625, 1247, 1248, 1249, 3001};
+// Lengths that leave every remainder of four and of eight lanes and cross blocks of 624
+// words.
+const std::vector<std::size_t> stretch_lengths = {0,   1,   2,   3,    4,    5,    6,   7,
+                                                  8,   15,  16,  17,   31,   33,   227, 396,
+                                                  623, 624, 625, 1247, 1248, 1249, 3001};
 
 TEST(PortableKernels, TallyTemperedWordsAsTheRemainders) {
   std::mt19937 random(17);
@@ -148,7 +151,7 @@ TEST(PortableKernels, TallyTemperedWordsAsTheRemainders) {
                        ? accepted_specials[pick / 3 % accepted_specials.size()]
                        : pick;
     }
-    expect_tally_of_outputs(outputs, ("clean stretch of " + std::to_string(length)).c_str());
+    expect_tally_of_outputs(outputs, "clean stretch of " + std::to_string(length));
   }
 }
 
@@ -165,12 +168,13 @@ TEST(PortableKernels, TallyTemperedWordsFindsEachRejectedOutput) {
     for (const std::uint32_t edge : {4294959999u, first_rejected, 4294967295u}) {
       for (const std::size_t at : places) {
         std::vector<std::uint32_t> outputs(length);
-        std::generate(outputs.begin(), outputs.end(),
-                      [&] { return static_cast<std::uint32_t>(random() % first_rejected); });
+        std::generate(outputs.begin(), outputs.end(), [&] {
+          return static_cast<std::uint32_t>(random() % first_rejected);
+        });
         outputs[at] = edge;
-        expect_tally_of_outputs(outputs, ("output " + std::to_string(edge) + " at " +
-                                          std::to_string(at) + " of " + std::to_string(length))
-                                             .c_str());
+        expect_tally_of_outputs(outputs, "output " + std::to_string(edge) + " at " +
+                                             std::to_string(at) + " of " +
+                                             std::to_string(length));
       }
     }
   }
@@ -185,8 +189,8 @@ TEST(PortableKernels, TwistAndTallyAsTheStandardEngineWithRejection) {
     std::mt19937 reference(seed);
     const state_words start = words_of(reference);
     // Each clean regeneration's counts for every pair, until the first rejected output.
-    std::vector<std::vector<watched_counts>> counts_before(1, std::vector<watched_counts>(
-                                                                  watched_pairs.size()));
+    std::vector<std::vector<watched_counts>> counts_before(
+        1, std::vector<watched_counts>(watched_pairs.size()));
     std::uint64_t first_with_rejection = 0;
     for (bool rejected = false; !rejected; ++first_with_rejection) {
       ASSERT_LT(first_with_rejection, 20000u) << "seed " << seed;
@@ -204,8 +208,8 @@ TEST(PortableKernels, TwistAndTallyAsTheStandardEngineWithRejection) {
     }
     --first_with_rejection;
     const std::uint64_t n = first_with_rejection;
-    for (const std::uint64_t regenerations : {std::uint64_t{0}, std::uint64_t{1}, n, n + 1,
-                                              n + 7}) {
+    for (const std::uint64_t regenerations :
+         {std::uint64_t{0}, std::uint64_t{1}, n, n + 1, n + 7}) {
       const std::uint64_t clean = std::min(regenerations, n);
       std::mt19937 after = standard_engine_from(start);
       after.discard(state_size * std::min(regenerations, n + 1));
@@ -214,7 +218,8 @@ TEST(PortableKernels, TwistAndTallyAsTheStandardEngineWithRejection) {
         const regeneration_tally tally =
             twist_and_tally_words_portable(words.data(), regenerations, watched_pairs[p]);
         ASSERT_EQ(tally.clean, clean) << "seed " << seed << ", " << regenerations;
-        ASSERT_EQ(tally.rejected, regenerations > n) << "seed " << seed << ", " << regenerations;
+        ASSERT_EQ(tally.rejected, regenerations > n)
+            << "seed " << seed << ", " << regenerations;
         ASSERT_EQ(tally.counts, counts_before[clean][p])
             << "seed " << seed << ", " << regenerations << " regenerations watching "
             << watched_pairs[p].low() << " and " << watched_pairs[p].high();
