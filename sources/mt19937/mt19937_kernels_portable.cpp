@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <type_traits>
 
 #include "experiment/experiment_constants.h"
 #include "sources/mt19937/bounded_draw.h"
@@ -63,8 +64,11 @@ struct watched_tests {
 // What tally_tempered_words_portable gives for up to state_size words, in three passes
 // over them: tempering; the rejection test and the rotated products; the two remainder
 // tests. Each pass is a short chain of dependent operations per vector, which keeps more
-// vectors in flight than one long chain per word would.
-tempered_tally tally_block(const std::uint32_t* words, std::size_t count,
+// vectors in flight than one long chain per word would. A whole regeneration's count is a
+// constant (Count a std::integral_constant), a multiple of the lanes, so that its loops
+// need no remainder: GCC's cheapest cost model, at -O2, vectorizes only such loops.
+template <class Count>
+tempered_tally tally_block(const std::uint32_t* words, Count count,
                            const watched_tests& tests) {
   std::array<std::uint32_t, state_size> outputs;
   for (std::size_t i = 0; i < count; ++i) {
@@ -86,10 +90,16 @@ tempered_tally tally_block(const std::uint32_t* words, std::size_t count,
 
 }  // namespace
 
+// Both loops over a multiple of four words, for -O2 as above.
 void twist_words_portable(std::uint32_t* words) {
-  for (std::size_t k = 0; k < unwrapped_words; ++k) {
+  constexpr std::size_t first_loop = unwrapped_words / 4 * 4;
+  for (std::size_t k = 0; k < first_loop; ++k) {
     words[k] = mt19937_core::twist(words[k], words[k + 1], words[k + shift_size]);
   }
+  for (std::size_t k = first_loop; k < unwrapped_words; ++k) {
+    words[k] = mt19937_core::twist(words[k], words[k + 1], words[k + shift_size]);
+  }
+  static_assert((state_size - 1 - unwrapped_words) % 4 == 0);
   for (std::size_t k = unwrapped_words; k < state_size - 1; ++k) {
     words[k] = mt19937_core::twist(words[k], words[k + 1], words[k - unwrapped_words]);
   }
@@ -120,7 +130,8 @@ regeneration_tally twist_and_tally_words_portable(std::uint32_t* words,
   regeneration_tally result;
   for (; result.clean < regenerations; ++result.clean) {
     twist_words_portable(words);
-    const tempered_tally tally = tally_block(words, state_size, tests);
+    const tempered_tally tally =
+        tally_block(words, std::integral_constant<std::size_t, state_size>{}, tests);
     if (tally.rejected) {
       result.rejected = true;
       break;
