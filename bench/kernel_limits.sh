@@ -79,7 +79,7 @@ fi
 # "lanes counts..." for one target's hot loop: see the END block for the counts.
 count_loop() {
   local symbol
-  symbol=$(nm "$object" | awk -v t="N_$1" '$3 ~ t "28twist_and_tally_words_kernel" { print $3 }')
+  symbol=$(nm "$object" | awk -v t="N_$1" '$3 ~ t "L28twist_and_tally_words_kernel" { print $3 }')
   [[ -n "$symbol" ]] || die "no kernel for target $1 in $object"
   objdump -d --no-show-raw-insn --disassemble="$symbol" "$object" |
   awk '

@@ -1,9 +1,12 @@
 // The fast forms of the MT19937 bulk steps, compiled once for each SIMD target:
 // mt19937_kernels_highway.cpp includes this file again for each (Highway's foreach_target)
 // and dispatches at run time; the kernel tests include it likewise and call each target's
-// kernels themselves, so the kernels are inline. No vector lives in a class member or a
-// global, as SVE's sizeless vectors may not: the kernels build their vectors where they
-// use them.
+// kernels themselves. The kernels are static, each includer's own: inline ones would give
+// the lambdas inside them outside linkage too, and clang then calls them from the hot loop
+// instead of inlining them. They stay out of line, where a build of one target would
+// inline them into their dispatch, so that the test of the loop forms finds each. No
+// vector lives in a class member or a global, as SVE's sizeless vectors may not: the
+// kernels build their vectors where they use them.
 #if defined(SOURCES_MT19937_MT19937_KERNELS_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #include <utility>
 #ifdef SOURCES_MT19937_MT19937_KERNELS_INL_H_
@@ -167,7 +170,7 @@ HWY_INLINE void twist_pass(std::uint32_t* HWY_RESTRICT words, Fresh&& fresh) {
   }
 }
 
-inline void twist_words_kernel(std::uint32_t* HWY_RESTRICT words) {
+static HWY_NOINLINE void twist_words_kernel(std::uint32_t* HWY_RESTRICT words) {
   twist_pass<1>(words, [](vector, auto) {});
 }
 
@@ -198,9 +201,9 @@ struct watched_tests {
         high_lanes(high) {}
 };
 
-inline void tally_tempered_words_kernel(const std::uint32_t* HWY_RESTRICT words,
-                                        std::size_t count, watched_values values,
-                                        tempered_tally* result) {
+static HWY_NOINLINE void tally_tempered_words_kernel(const std::uint32_t* HWY_RESTRICT words,
+                                                     std::size_t count, watched_values values,
+                                                     tempered_tally* result) {
   const tag d;
   const std::size_t lanes = hn::Lanes(d);
   const watched_tests tests(values);
@@ -273,9 +276,10 @@ HWY_INLINE vector& in_slot(Slot slot, vector& first, vector& second, vector& thi
 // the one before that tested. Every step of the loop then holds four independent chains
 // for the out-of-order core. The stages start filled with zero words, which temper to
 // zero outputs; their hits are taken off the counts.
-inline void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words,
-                                         std::uint64_t regenerations, watched_values values,
-                                         regeneration_tally* HWY_RESTRICT result) {
+static HWY_NOINLINE void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words,
+                                                      std::uint64_t regenerations,
+                                                      watched_values values,
+                                                      regeneration_tally* HWY_RESTRICT result) {
   const tag d;
   const watched_tests tests(values);
   constexpr std::size_t filling_vectors = steps_staggered ? 2 * stagger_lag + 1 : 0;
@@ -361,7 +365,8 @@ inline void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words,
   *result = {counts, regenerations, false};
 }
 
-inline std::int64_t kernel_target() { return HWY_TARGET; }
+// Unused where the kernel tests include this file: they ask the product's dispatch.
+[[maybe_unused]] static std::int64_t kernel_target() { return HWY_TARGET; }
 
 }  // namespace modbias::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();

@@ -9,7 +9,7 @@
 #               the counts by population counts (popcnt); without SSE4 (SSSE3, SSE2,
 #               EMU128, SCALAR): neither, nor a library call for a population count
 #               (__popcount*: its counts in lanes); arm64's NEON and SVE targets, in SSE4's
-#               form: an unsigned max (umax).
+#               form: an unsigned max (umax); in all but those without SSE4, no call.
 # With relocations (-r): the functions that calls in an archive name.
 execute_process(COMMAND "${OBJDUMP}" -d -r --no-show-raw-insn "${ARCHIVE}"
                 OUTPUT_VARIABLE disassembly RESULT_VARIABLE status)
@@ -29,12 +29,12 @@ if(CHECK STREQUAL "no_crypto")
 endif()
 
 # Each kernel's first line, its cold parts (name.cold) left out.
-string(REGEX MATCHALL "<[A-Za-z0-9_]*N_[A-Z0-9_]+28twist_and_tally_words_kernel[A-Za-z0-9_]*>:\n"
+string(REGEX MATCHALL "<[A-Za-z0-9_]*N_[A-Z0-9_]+L28twist_and_tally_words_kernel[A-Za-z0-9_]*>:\n"
        kernels "${disassembly}")
 
 # The instructions of `target`'s hot loop kernel that begin with `pattern`, into `count`.
 function(count_in_kernel target pattern count)
-  list(FILTER kernels INCLUDE REGEX "N_${target}28")
+  list(FILTER kernels INCLUDE REGEX "N_${target}L28")
   if(NOT kernels)
     message(FATAL_ERROR "no ${target} kernel in ${ARCHIVE}")
   endif()
@@ -51,7 +51,7 @@ endfunction()
 # Each target's family, by its name in Highway's order of targets.
 set(families "")
 foreach(header IN LISTS kernels)
-  string(REGEX MATCH "N_([A-Z0-9_]+)28" name "${header}")
+  string(REGEX MATCH "N_([A-Z0-9_]+)L28" name "${header}")
   set(target ${CMAKE_MATCH_1})
   if(target MATCHES "^(AVX3|AVX10)")
     set(family avx512)
@@ -107,4 +107,18 @@ foreach(target IN LISTS without_sse4_targets)
 endforeach()
 foreach(target IN LISTS arm64_targets)
   expect_in_kernel(${target} umax some)
+endforeach()
+# The hand-vectorized families' loops call nothing: a step the compiler leaves out of line
+# (a lambda of the loop, as clang does when it cannot see it is the only caller) costs a
+# call per vector.
+# 32-bit x86's position-independent code calls for its own address once, in the prologue.
+foreach(target IN LISTS avx512_targets avx2_targets sse4_targets arm64_targets)
+  count_in_kernel(${target} "(callq?|blr?)[ \t]" calls)
+  count_in_kernel(${target} "call[^\n]*\n[^\n]*__x86.get_pc_thunk" thunk_calls)
+  math(EXPR calls "${calls} - ${thunk_calls}")
+  message("${target}: ${calls} calls")
+  if(NOT calls EQUAL 0)
+    message(FATAL_ERROR "${target}'s hot loop holds ${calls} calls, not none: a step of it "
+                        "left out of line")
+  endif()
 endforeach()
