@@ -114,8 +114,20 @@ std::string values_times_preimages(std::uint64_t values, std::uint64_t preimages
   return grouped(values) + ' ' + times + ' ' + grouped(preimages);
 }
 
+// Seven decimals, or as many more as it takes for unequal values not to read as 1: 52
+// cards from a 31-bit rand() stand 1.00000002 to 1.
 std::string ratio_text(const bias_profile& p) {
-  return p.fewest == 0 ? "unbounded" : formatted("%.7f", p.likelihood_ratio());
+  if (p.fewest == 0) {
+    return "unbounded";
+  }
+  std::string text;
+  for (int decimals = 7; decimals <= 12; ++decimals) {
+    text = formatted("%.*f", decimals, p.likelihood_ratio());
+    if (p.most == p.fewest || text.find_last_not_of('0') != text.find('.')) {
+      break;
+    }
+  }
+  return text;
 }
 
 std::string per_billion_text(double count) {

@@ -201,6 +201,28 @@ TEST(ReductionReport, GroupedFiguresReadBackAsTheCountsOfEveryRawValue) {
   }
 }
 
+// The ratio of the most to the least likely value as the two counts beside it give it, to
+// its last decimal, and above 1 wherever they differ, however little.
+TEST(ReductionReport, RatioReadsAsTheCountsBesideIt) {
+  for (const reduction_shape s : {reduction_shape{15, 10000}, reduction_shape{31, 52},
+                                  reduction_shape{32, 3}, reduction_shape{32, 1000}}) {
+    const std::string text =
+        reduction_report({{"A source", s}}, nullptr, report_layout::terminal);
+    for (const auto& [name, row] : table_rows(text, "values x preimages")) {
+      SCOPED_TRACE(testing::Message() << name << ", " << s.raw_bits << " raw bits, range "
+                                      << s.range);
+      ASSERT_EQ(row.size(), 5u);
+      const double most = values_and_preimages(row[1]).second;
+      const double fewest = values_and_preimages(row[2]).second;
+      const std::string& ratio = row[3];
+      const std::size_t decimals = ratio.size() - ratio.find('.') - 1;
+      EXPECT_NEAR(std::stod(ratio), most / fewest, 0.5 * std::pow(10.0, -double(decimals)))
+          << ratio;
+      EXPECT_EQ(std::stod(ratio) > 1.0, most > fewest) << ratio;
+    }
+  }
+}
+
 // Where the range is the programs', their pair 5 and 9995; elsewhere the most and least
 // likely values, per 10^9 draws.
 TEST(ReductionReport, WatchedPairOnlyWhereTheProgramsWatchIt) {
