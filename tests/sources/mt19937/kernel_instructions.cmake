@@ -9,7 +9,8 @@
 #               the counts by population counts (popcnt); without SSE4 (SSSE3, SSE2,
 #               EMU128, SCALAR): neither, nor a library call for a population count
 #               (__popcount*: its counts in lanes); arm64's NEON and SVE targets, in SSE4's
-#               form: an unsigned max (umax); in all but those without SSE4, no call.
+#               form: an unsigned max (umax); in all but those without SSE4, no call of
+#               a step of its own.
 # With relocations (-r): the functions that calls in an archive name.
 execute_process(COMMAND "${OBJDUMP}" -d -r --no-show-raw-insn "${ARCHIVE}"
                 OUTPUT_VARIABLE disassembly RESULT_VARIABLE status)
@@ -32,20 +33,50 @@ endif()
 string(REGEX MATCHALL "<[A-Za-z0-9_]*N_[A-Z0-9_]+L28twist_and_tally_words_kernel[A-Za-z0-9_]*>:\n"
        kernels "${disassembly}")
 
-# The instructions of `target`'s hot loop kernel that begin with `pattern`, into `count`.
-function(count_in_kernel target pattern count)
+# The disassembly of `target`'s hot loop kernel, into `body`.
+function(kernel_body target body)
   list(FILTER kernels INCLUDE REGEX "N_${target}L28")
   if(NOT kernels)
     message(FATAL_ERROR "no ${target} kernel in ${ARCHIVE}")
   endif()
   list(GET kernels 0 header)
   string(FIND "${disassembly}" "${header}" begin)
-  string(SUBSTRING "${disassembly}" ${begin} -1 body)
-  string(FIND "${body}" "\n\n" end)
-  string(SUBSTRING "${body}" 0 ${end} body)
+  string(SUBSTRING "${disassembly}" ${begin} -1 text)
+  string(FIND "${text}" "\n\n" end)
+  string(SUBSTRING "${text}" 0 ${end} text)
+  set(${body} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The instructions of `target`'s hot loop kernel that begin with `pattern`, into `count`.
+function(count_in_kernel target pattern count)
+  kernel_body(${target} body)
   string(REGEX MATCHALL ":[ \t]+${pattern}" found "${body}")
   list(LENGTH found found)
   set(${count} ${found} PARENT_SCOPE)
+endfunction()
+
+# The calls of `target`'s kernel to code of its own target (a step of its loop left out of
+# line), into `count`: each call's callee as its relocation names it, or as the call does
+# where the assembler resolved it. Calls out of the target's code (a constructor in the
+# prologue, 32-bit x86's call for its own address) do not count.
+function(count_own_calls_in_kernel target count)
+  kernel_body(${target} body)
+  string(REGEX MATCHALL
+         ":[ \t]+(callq?|blr?)[ \t][^\n]*(\n[^\n]*(R_[A-Z0-9_]+|DISP32)[^\n]*)?" calls "${body}")
+  set(own 0)
+  foreach(call IN LISTS calls)
+    if(call MATCHES "\n[^\n]*(R_[A-Z0-9_]+|DISP32)[ \t]+([^\n]*)")
+      set(callee "${CMAKE_MATCH_2}")
+    elseif(call MATCHES "<([^>]*)>")
+      set(callee "${CMAKE_MATCH_1}")
+    else()
+      set(callee "")
+    endif()
+    if(callee MATCHES "N_${target}L?[0-9]" AND NOT callee MATCHES "[+]0x")
+      math(EXPR own "${own} + 1")
+    endif()
+  endforeach()
+  set(${count} ${own} PARENT_SCOPE)
 endfunction()
 
 # Each target's family, by its name in Highway's order of targets.
@@ -108,17 +139,14 @@ endforeach()
 foreach(target IN LISTS arm64_targets)
   expect_in_kernel(${target} umax some)
 endforeach()
-# The hand-vectorized families' loops call nothing: a step the compiler leaves out of line
-# (a lambda of the loop, as clang does when it cannot see it is the only caller) costs a
-# call per vector.
-# 32-bit x86's position-independent code calls for its own address once, in the prologue.
+# The hand-vectorized families' loops are whole: a step the compiler leaves out of line (a
+# lambda of the loop, as clang does when it cannot see it is the only caller) costs a call
+# per vector.
 foreach(target IN LISTS avx512_targets avx2_targets sse4_targets arm64_targets)
-  count_in_kernel(${target} "(callq?|blr?)[ \t]" calls)
-  count_in_kernel(${target} "call[^\n]*\n[^\n]*__x86.get_pc_thunk" thunk_calls)
-  math(EXPR calls "${calls} - ${thunk_calls}")
-  message("${target}: ${calls} calls")
+  count_own_calls_in_kernel(${target} calls)
+  message("${target}: ${calls} calls of its own steps")
   if(NOT calls EQUAL 0)
-    message(FATAL_ERROR "${target}'s hot loop holds ${calls} calls, not none: a step of it "
+    message(FATAL_ERROR "${target}'s hot loop calls ${calls} of its own steps, not none: "
                         "left out of line")
   endif()
 endforeach()
