@@ -52,15 +52,20 @@ std::vector<reduction_shape> brute_force_shapes() {
   return shapes;
 }
 
+// Every reduction's counts of shape `s` against brute force over every raw value.
+void expect_every_reduction_counted_as_every_raw_value_says(reduction_shape s) {
+  for (const reduction r : every_reduction) {
+    SCOPED_TRACE(testing::Message() << "reduction " << static_cast<int>(r) << ", " << s.raw_bits
+                                    << " raw bits, range " << s.range);
+    const value_counts want = brute_force(r, s);
+    expect_counts_equal(count_preimages(r, s), want);
+    expect_each_value_as_counted(r, s, want);
+  }
+}
+
 TEST(PreimageCounts, EveryCountIsThatOfTheOneDrawFormOnEveryRawValue) {
   for (const reduction_shape s : brute_force_shapes()) {
-    for (const reduction r : every_reduction) {
-      SCOPED_TRACE(testing::Message() << "reduction " << static_cast<int>(r) << ", " << s.raw_bits
-                                      << " raw bits, range " << s.range);
-      const value_counts want = brute_force(r, s);
-      expect_counts_equal(count_preimages(r, s), want);
-      expect_each_value_as_counted(r, s, want);
-    }
+    expect_every_reduction_counted_as_every_raw_value_says(s);
   }
 }
 
@@ -81,13 +86,7 @@ TEST(PreimageCounts, CommandLineShapesCountAsEveryRawValueSays) {
                                   reduction_shape{15, 32767}, reduction_shape{15, 32768},
                                   reduction_shape{16, 2}, reduction_shape{25, 52},
                                   reduction_shape{26, 1000}}) {
-    for (const reduction r : every_reduction) {
-      SCOPED_TRACE(testing::Message() << "reduction " << static_cast<int>(r) << ", " << s.raw_bits
-                                      << " raw bits, range " << s.range);
-      const value_counts want = brute_force(r, s);
-      expect_counts_equal(count_preimages(r, s), want);
-      expect_each_value_as_counted(r, s, want);
-    }
+    expect_every_reduction_counted_as_every_raw_value_says(s);
   }
 }
 
