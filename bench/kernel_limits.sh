@@ -55,7 +55,7 @@ fi
 
 # The processor as the built rangebench names it ("NAME, VENDOR family F model M"), and the
 # model from its family and model numbers.
-rangebench="$build/tools/rangebench"
+rangebench="$build/programs/rangebench/rangebench"
 [[ -x "$rangebench" ]] || die "missing $rangebench (build the release preset first)"
 processor=$("$rangebench" --processor) || die "$rangebench --processor failed"
 if [[ -z "$model" ]]; then

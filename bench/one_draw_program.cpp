@@ -3,9 +3,10 @@
 // The same report as the program's; the baseline that its bulk calls are timed against.
 #include <iostream>
 
+#include "console/checked_output.h"
 #include "experiment/report_layout.h"
 #include "experiment/run_trials.h"
-#include "programs/program_exit.h"
+#include "programs/program_run.h"
 
 #ifdef ONE_DRAW_UNIBENCH
 #include "programs/unibench/unibench_program.h"
@@ -32,7 +33,9 @@ class one_draw_only {
 }  // namespace
 
 int main() {
-  const program_io io{std::cout, std::cerr, close_standard_output};
+  checked_output standard_output;
+  checked_output_stream out(standard_output);
+  const program_io io{out, std::cerr, [&] { return standard_output.finish(); }};
 #ifdef ONE_DRAW_UNIBENCH
   mt19937_source source(read_device_seed());
   one_draw_only<mt19937_source> draws(source);

@@ -115,7 +115,8 @@ prepare_side() {
       -DCMAKE_CXX_FLAGS="${cxx_flags# }" "${args[@]}" >&2
     [[ -d "$dir/CMakeFiles/kernel_target.dir" ]] && targets+=(kernel_target)
     # rangebench names the processor, where the side's sources have it.
-    [[ -f "$source/tools/rangebench.cpp" ]] && targets+=(rangebench)
+    [[ -f "$source/programs/rangebench/main.cpp" || -f "$source/tools/rangebench.cpp" ]] &&
+      targets+=(rangebench)
     cmake --build "$dir" -j "$jobs" --target "${targets[@]}" >&2
   fi
   [[ -x "$dir/kernel_target" ]] && target_of[$side]=$("${runner[@]}" "$dir/kernel_target")
@@ -169,9 +170,11 @@ done
 # The processor as the first side's rangebench that was built names it.
 machine="a processor not named (no side built rangebench)"
 for side in "${sides[@]}"; do
-  if [[ -x "${dir_of[$side]}/tools/rangebench" ]]; then
-    machine=$("${runner[@]}" "${dir_of[$side]}/tools/rangebench" --processor); break
-  fi
+  for rangebench in "${dir_of[$side]}"/{programs/rangebench,tools}/rangebench; do
+    if [[ -x "$rangebench" ]]; then
+      machine=$("${runner[@]}" "$rangebench" --processor); break 2
+    fi
+  done
 done
 echo
 echo "Machine: $machine; medians of $runs interleaved runs of each${cpu:+, pinned to core $cpu}."

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "console/failure_line.h"
 #include "experiment/report_layout.h"
 
 namespace modbias {
@@ -14,14 +15,6 @@ void write_trial_line(std::ostream& out, report_layout layout, int trial_number,
 void write_rule_line(std::ostream& out);
 void write_averages_line(std::ostream& out, report_layout layout, double low_average,
                          double high_average);
-
-// Why the write that put `out` in a failed state failed: what it left in errno, or the
-// stream's own error where it left nothing.
-inline std::error_code last_write_failure() {
-  const int error = errno;
-  return error != 0 ? std::error_code(error, std::generic_category())
-                    : std::make_error_code(std::io_errc::stream);
-}
 
 // Writes with `write(out)` and returns why that failed, or an empty error code. errno is
 // cleared first, so a value left over from earlier work is never taken for the cause.

@@ -12,12 +12,12 @@
 #include <string>
 
 #include "experiment/experiment_constants.h"
-#include "programs/checked_output.h"
-#include "programs/out_of_memory_ending.h"
-#include "tools/count_argument.h"
+#include "console/checked_output.h"
+#include "console/out_of_memory_ending.h"
+#include "console/count_argument.h"
 #include "tools/modbench_spread.h"
 #include "tools/modbench_spread_table.h"
-#include "tools/tool_usage.h"
+#include "console/command_line.h"
 
 using namespace modbias;
 

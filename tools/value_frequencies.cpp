@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "experiment/experiment_constants.h"
-#include "programs/checked_output.h"
-#include "programs/out_of_memory_ending.h"
+#include "console/checked_output.h"
+#include "console/out_of_memory_ending.h"
 #include "sources/mt19937/mt19937_source.h"
 #include "sources/portable_rand/stdlib_source.h"
-#include "tools/count_argument.h"
-#include "tools/tool_usage.h"
+#include "console/count_argument.h"
+#include "console/command_line.h"
 
 namespace {
 

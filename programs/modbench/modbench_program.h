@@ -7,7 +7,7 @@
 #include "experiment/draw_source.h"
 #include "experiment/report_layout.h"
 #include "experiment/run_trials.h"
-#include "programs/program_exit.h"
+#include "programs/program_run.h"
 #include "sources/portable_rand/stdlib_source.h"
 
 namespace modbias {

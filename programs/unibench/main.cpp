@@ -1,8 +1,8 @@
 #include <iostream>
 
-#include "programs/checked_output.h"
+#include "console/checked_output.h"
 #include "programs/unibench/unibench_program.h"
-#include "programs/out_of_memory_ending.h"
+#include "console/out_of_memory_ending.h"
 
 MODBIAS_OUT_OF_MEMORY_ENDING("unibench");
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "programs/program_exit.h"
+#include "programs/program_run.h"
 
 namespace modbias {
 

@@ -1,13 +1,31 @@
-#include "programs/checked_output.h"
+#include "console/checked_output.h"
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <new>
 
-#include "experiment/report_lines.h"
-#include "programs/program_exit.h"
+#include "console/failure_line.h"
 
 namespace modbias {
+
+std::error_code close_standard_output() {
+  errno = 0;
+  if (std::fflush(stdout) != 0) {
+    return last_write_failure();
+  }
+  // The cause went with the write that failed; whoever wrote could have kept it.
+  if (std::ferror(stdout) != 0) {
+    return std::make_error_code(std::io_errc::stream);
+  }
+  // The descriptor rather than fclose(stdout): std::cout flushes the stdout FILE once more
+  // at exit, so the FILE must stay open.
+  if (::close(STDOUT_FILENO) != 0) {
+    return last_write_failure();
+  }
+  return {};
+}
 
 checked_output::checked_output() : file_(stdout) {}
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "tools/preimage_counts.h"
-#include "tools/range_reductions.h"
+#include "reductions/preimage_counts.h"
+#include "reductions/range_reductions.h"
 
 // Counts by brute force: every raw value through the one-draw form, the references that
 // the counts by formula are held to.

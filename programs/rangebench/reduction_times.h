@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "tools/range_reductions.h"
-#include "tools/reduction_report.h"
+#include "reductions/range_reductions.h"
+#include "programs/rangebench/reduction_report.h"
 
 // Every reduction timed one draw at a time on MT19937 outputs, rounds interleaved so that a
 // change of the machine's load falls on all; medians.

@@ -1,4 +1,4 @@
-#include "tools/reduction_report.h"
+#include "programs/rangebench/reduction_report.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/brute_force_counts.h"
-#include "tools/preimage_counts.h"
-#include "tools/range_reductions.h"
+#include "tests/reductions/brute_force_counts.h"
+#include "reductions/preimage_counts.h"
+#include "reductions/range_reductions.h"
 
 namespace {
 

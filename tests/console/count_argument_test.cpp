@@ -1,4 +1,4 @@
-#include "tools/count_argument.h"
+#include "console/count_argument.h"
 
 #include <gtest/gtest.h>
 

@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "programs/checked_output.h"
-#include "programs/out_of_memory_ending.h"
-#include "tools/count_argument.h"
-#include "tools/figure_text.h"
-#include "tools/processor_name.h"
-#include "tools/reduction_report.h"
-#include "tools/reduction_times.h"
-#include "tools/tool_usage.h"
+#include "console/checked_output.h"
+#include "console/out_of_memory_ending.h"
+#include "console/count_argument.h"
+#include "console/figure_text.h"
+#include "programs/rangebench/processor_name.h"
+#include "programs/rangebench/reduction_report.h"
+#include "programs/rangebench/reduction_times.h"
+#include "console/command_line.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "tools/preimage_counts.h"
+#include "reductions/preimage_counts.h"
 
 // What a reduction's preimage counts say to a reader: how unequal the values are, how
 // often a watched value comes up, what is thrown away, and how long a run must be before

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "tests/tools/brute_force_counts.h"
-#include "tools/preimage_counts.h"
-#include "tools/range_reductions.h"
+#include "tests/reductions/brute_force_counts.h"
+#include "reductions/preimage_counts.h"
+#include "reductions/range_reductions.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "tools/reduction_report.h"
+#include "programs/rangebench/reduction_report.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "tools/bias_profile.h"
-#include "tools/figure_text.h"
-#include "tools/preimage_counts.h"
-#include "tools/text_table.h"
+#include "reductions/bias_profile.h"
+#include "console/figure_text.h"
+#include "reductions/preimage_counts.h"
+#include "console/text_table.h"
 
 namespace modbias {
 

@@ -1,4 +1,4 @@
-#include "programs/checked_output.h"
+#include "console/checked_output.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "programs/checked_output.h"
+#include "console/checked_output.h"
 
 namespace modbias {
 

@@ -11,6 +11,12 @@
 // written through the C library, each write checked as it is made.
 namespace modbias {
 
+// Flushes what standard output still holds and closes it, as coreutils' close_stdout does,
+// so that an error a file system reports only at close (network and FUSE ones) is seen.
+// A write that failed earlier fails it too, though the C library dropped what it held and
+// the flush finds nothing left to write. Nothing may write to standard output afterwards.
+std::error_code close_standard_output();
+
 #if defined(__MINGW32__) && !defined(__clang__)
 #define MODBIAS_PRINTF_FORMAT(string, first) [[gnu::format(gnu_printf, string, first)]]
 #else

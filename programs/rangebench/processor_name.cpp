@@ -1,4 +1,4 @@
-#include "tools/processor_name.h"
+#include "programs/rangebench/processor_name.h"
 
 #include <fstream>
 #include <string>

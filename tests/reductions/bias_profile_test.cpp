@@ -1,12 +1,12 @@
-#include "tools/bias_profile.h"
+#include "reductions/bias_profile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 
-#include "tools/preimage_counts.h"
-#include "tools/range_reductions.h"
+#include "reductions/preimage_counts.h"
+#include "reductions/range_reductions.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/modular_window.h"
+#include "reductions/modular_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
-#include "programs/program_exit.h"
+#include "programs/program_run.h"
+
+#include "console/checked_output.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "programs/out_of_memory_ending.h"
+#include "console/out_of_memory_ending.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 #define MODBIAS_HAVE_CXXABI 1
 #endif
 
-#include "programs/program_exit.h"
+#include "console/failure_line.h"
 
 namespace modbias {
 namespace {

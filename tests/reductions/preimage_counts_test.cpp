@@ -1,4 +1,4 @@
-#include "tools/preimage_counts.h"
+#include "reductions/preimage_counts.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <map>
 #include <vector>
 
-#include "tests/tools/brute_force_counts.h"
-#include "tools/range_reductions.h"
+#include "tests/reductions/brute_force_counts.h"
+#include "reductions/range_reductions.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ TEST(PreimageCounts, FloatCountsPastTheSignificandAreThoseOfEveryRawValue) {
 
 // The reader's cases: a die from a 15-bit rand() among them. 52 cards from 31 bits and 1000
 // from 32 bits as 25 and 26 bits, which past float's 24 and within double's 53 take every
-// path that 31 and 32 take (tests/tools/wide_counts_test.cpp runs 32 bits itself).
+// path that 31 and 32 take (tests/reductions/wide_counts_test.cpp runs 32 bits itself).
 TEST(PreimageCounts, CommandLineShapesCountAsEveryRawValueSays) {
   for (const reduction_shape s : {reduction_shape{15, 6}, reduction_shape{15, 52},
                                   reduction_shape{15, 32767}, reduction_shape{15, 32768},

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/range_reductions.h"
+#include "reductions/range_reductions.h"
 
 // The table program's report: for each raw source, every common reduction's exact counts,
 // what they mean to a reader, and the times where they were taken.

@@ -1,32 +1,9 @@
-#include "programs/program_exit.h"
-
-#include <unistd.h>
+#include "console/failure_line.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
-#include "experiment/report_lines.h"
-
 namespace modbias {
-
-std::error_code close_standard_output() {
-  errno = 0;
-  if (std::fflush(stdout) != 0) {
-    return last_write_failure();
-  }
-  // The cause went with the write that failed; whoever wrote could have kept it.
-  if (std::ferror(stdout) != 0) {
-    return std::make_error_code(std::io_errc::stream);
-  }
-  // The descriptor rather than fclose(stdout): std::cout flushes the stdout FILE once more
-  // at exit, so the FILE must stay open.
-  if (::close(STDOUT_FILENO) != 0) {
-    return last_write_failure();
-  }
-  return {};
-}
 
 void failure_line::append(std::string_view part) {
   // Leaves room for the newline; a device's message or a file's name may hold newlines.
@@ -88,16 +65,6 @@ const char* failure_reason(std::error_code failure) {
   }
   // The stream failed and left no errno: what libstdc++ calls std::io_errc::stream.
   return "iostream error";
-}
-
-int finish_report(std::string_view program, std::error_code report_failure,
-                  const program_io& io) {
-  const std::error_code failure = report_failure ? report_failure : io.close_output();
-  if (!failure) {
-    return 0;
-  }
-  write_output_failure(io.err, program, standard_output_name, failure);
-  return 1;
 }
 
 }  // namespace modbias

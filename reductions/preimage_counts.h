@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tools/modular_window.h"
-#include "tools/range_reductions.h"
+#include "reductions/modular_window.h"
+#include "reductions/range_reductions.h"
 
 // The exact bias of a reduction: how many of the 2^w equally likely raw values give each
 // value, and how many are rejected. A value's probability is its count over the raw values

@@ -1,4 +1,4 @@
-#include "tools/reduction_times.h"
+#include "programs/rangebench/reduction_times.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +14,7 @@
 #include "sources/mt19937/mt19937_kernels.h"
 #include "sources/mt19937/mt19937_source.h"
 #include "sources/portable_rand/stdlib_source.h"
-#include "tools/processor_name.h"
+#include "programs/rangebench/processor_name.h"
 
 namespace modbias {
 
