@@ -1,32 +1,27 @@
 #pragma once
 
-#include <iostream>
 #include <string>
 #include <string_view>
 
-#include "console/checked_output.h"
-
+// The command line of every program of the project that reads one, as coreutils' do: a
+// refusal names what is wrong and points to --help, status 2; -h and --help on standard
+// output; --version from the project's version.
 namespace modbias {
 
-// Whether a tool was asked for its usage: --help as its one argument.
-inline bool asks_for_usage(int argc, char** argv) {
-  return argc == 2 && std::string_view(argv[1]) == "--help";
+// Whether `argument` asks for the usage: -h or --help.
+inline bool asks_for_help(std::string_view argument) {
+  return argument == "-h" || argument == "--help";
 }
 
-// The usage line asked for: on standard output, checked as any report. Returns the status.
-inline int print_usage(std::string_view program, std::string_view usage) {
-  checked_output out;
-  out.write(std::string(usage) + '\n');
-  return finish_output(program, out, std::cerr);
-}
+// "<program> (modulo-bias-benches) <version>", a line.
+std::string version_text(std::string_view program);
 
-// The usage line after a bad command line: on standard error in one write, status 2,
-// before any work.
-inline int refuse_command_line(std::string_view usage) {
-  const std::string line = std::string(usage) + '\n';
-  std::cerr.write(line.data(), static_cast<std::streamsize>(line.size()));
-  std::cerr.flush();
-  return 2;
-}
+// `text` on standard output, checked and closed as any report: 0, or 1 with one line on
+// standard error when it could not be written whole.
+int print_text(std::string_view program, std::string_view text);
+
+// "<program>: <reason>" and "Try '<program> --help' for more information." on standard
+// error, in one write, before any work; returns 2, the status of a bad command line.
+int refuse_command_line(std::string_view program, std::string_view reason);
 
 }  // namespace modbias

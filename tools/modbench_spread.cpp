@@ -33,12 +33,12 @@ constexpr const char* usage =
 MODBIAS_OUT_OF_MEMORY_ENDING("modbench_spread");
 
 int main(int argc, char** argv) {
-  if (asks_for_usage(argc, argv)) {
-    return print_usage("modbench_spread", usage);
+  if (argc == 2 && asks_for_help(argv[1])) {
+    return print_text("modbench_spread", std::string(usage) + '\n');
   }
   const auto seed_count = argc >= 2 ? count_argument(argv[1], 1, most_seeds) : 20000;
   if (argc > 3 || !seed_count) {
-    return refuse_command_line(usage);
+    return refuse_command_line("modbench_spread", usage);
   }
   // Opened first: a file that cannot be written fails the run before its work.
   std::optional<checked_output> counts_file;

@@ -45,13 +45,13 @@ int main(int argc, char** argv) {
   constexpr const char* usage =
       "usage: value_frequencies OUTPUT [DRAWS]   (DRAWS per source 1 to 10000000000, default "
       "100000000)";
-  if (asks_for_usage(argc, argv)) {
-    return print_usage("value_frequencies", usage);
+  if (argc == 2 && asks_for_help(argv[1])) {
+    return print_text("value_frequencies", std::string(usage) + '\n');
   }
   const auto chosen_draws =
       argc == 3 ? count_argument(argv[2], 1, 10'000'000'000) : 100'000'000;
   if (argc < 2 || argc > 3 || !chosen_draws) {
-    return refuse_command_line(usage);
+    return refuse_command_line("value_frequencies", usage);
   }
   const std::uint64_t draws = *chosen_draws;
   // Opened first: a file that cannot be written fails the run before its draws.

@@ -121,16 +121,12 @@ std::optional<request> parse(int argc, char** argv) {
 }
 
 // Standard output written whole and closed, or the one failure line and status 1.
-int finish(std::string_view text) {
-  checked_output out;
-  out.write(text);
-  return finish_output(program, out, std::cerr);
-}
+int finish(std::string_view text) { return print_text(program, text); }
 
 int run(int argc, char** argv) {
   const std::optional<request> r = parse(argc, argv);
   if (!r) {
-    return refuse_command_line(usage);
+    return refuse_command_line(program, usage);
   }
   if (r->help) {
     return finish(std::string(usage) + '\n' + help);
