@@ -131,13 +131,18 @@ std::streamsize checked_output_stream::buffer::xsputn(const char* text, std::str
 
 int checked_output_stream::buffer::sync() { return output_.flush() ? 0 : -1; }
 
-int finish_output(std::string_view program, checked_output& output, std::ostream& err) {
-  const std::error_code failure = output.finish();
+int output_ending(std::string_view program, std::string_view output, std::error_code failure,
+                  std::ostream& err) {
   if (!failure) {
     return 0;
   }
-  write_output_failure(err, program, output.name(), failure);
+  write_output_failure(err, program, output, failure);
   return 1;
+}
+
+int finish_output(std::string_view program, checked_output& output, std::ostream& err) {
+  // finish() reports a write that failed before the close; the file is closed either way.
+  return finish_output(program, output.name(), {}, [&output] { return output.finish(); }, err);
 }
 
 }  // namespace modbias

@@ -87,8 +87,26 @@ class checked_output_stream : public std::ostream {
   buffer buffer_;
 };
 
-// Finishes `output`: 0 when it is whole; else 1, after one line on `err` in one write:
-// "<program>: cannot write <output>: <reason>".
+// How every program and tool of the project ends an output that it writes whole, then
+// closes and reports. `written` is how the writes went (empty: all of them succeeded);
+// only then does `close` run, returning why it failed or an empty error code. 0 when both
+// succeeded; else 1, after one line on `err` in one write:
+// "<program>: cannot write <output>: <reason>", the reason of the first failure.
+template <class Close>
+int finish_output(std::string_view program, std::string_view output, std::error_code written,
+                  Close&& close, std::ostream& err);
+
+// Finishes `output` as above: its writes, then its close.
 int finish_output(std::string_view program, checked_output& output, std::ostream& err);
+
+// The status and line of finish_output once the output has ended with `failure`.
+int output_ending(std::string_view program, std::string_view output, std::error_code failure,
+                  std::ostream& err);
+
+template <class Close>
+int finish_output(std::string_view program, std::string_view output, std::error_code written,
+                  Close&& close, std::ostream& err) {
+  return output_ending(program, output, written ? written : close(), err);
+}
 
 }  // namespace modbias

@@ -15,11 +15,43 @@ void failure_line::append(std::string_view part) {
 
 void failure_line::end() { text_[size_++] = '\n'; }
 
-failure_line::failure_line(std::string_view program, std::string_view what,
-                           std::string_view reason) {
+void failure_line::append_shortened(std::string_view name, std::size_t room) {
+  if (name.size() <= room) {
+    append(name);
+    return;
+  }
+  constexpr std::string_view gap = "...";
+  if (room <= gap.size()) {
+    append(name.substr(0, room));
+    return;
+  }
+  // Its start and its end, which tell most: a path's folder and its file.
+  const std::size_t start = (room - gap.size()) / 2;
+  const std::size_t end = room - gap.size() - start;
+  append(name.substr(0, start));
+  append(gap);
+  append(name.substr(name.size() - end));
+}
+
+void failure_line::build(std::string_view program, std::string_view head, std::string_view name,
+                         std::string_view reason) {
+  constexpr std::size_t capacity = sizeof text_ - 1;  // and the newline
   append(program);
   append(": ");
-  append(what);
+  append(head);
+  const std::size_t reason_size = reason.empty() ? 0 : 2 + reason.size();
+  const std::size_t room = capacity - size_;
+  if (name.size() + reason_size <= room) {
+    append(name);
+  } else {
+    // The reason says what went wrong: a long name gives way to it, down to a part of its
+    // own; a reason longer still is cut at the line's end.
+    constexpr std::size_t least_name = 64;
+    const std::size_t name_room =
+        std::min(room, std::max(std::min(name.size(), least_name),
+                                room > reason_size ? room - reason_size : 0));
+    append_shortened(name, name_room);
+  }
   if (!reason.empty()) {
     append(": ");
     append(reason);
@@ -27,15 +59,15 @@ failure_line::failure_line(std::string_view program, std::string_view what,
   end();
 }
 
+failure_line::failure_line(std::string_view program, std::string_view what,
+                           std::string_view reason) {
+  build(program, {}, what, reason);
+}
+
 failure_line failure_line::cannot_write(std::string_view program, std::string_view output,
                                         std::string_view reason) {
   failure_line line;
-  line.append(program);
-  line.append(": cannot write ");
-  line.append(output);
-  line.append(": ");
-  line.append(reason);
-  line.end();
+  line.build(program, "cannot write ", output, reason);
   return line;
 }
 

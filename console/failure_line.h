@@ -19,9 +19,10 @@ inline std::error_code last_write_failure() {
 }
 
 // "<program>: <what>", then ": <reason>" when there is one, and a newline, in storage of its
-// own: it allocates nothing, so it works when memory has run out. Parts too long for the
-// line are cut, the newline kept; a newline inside the parts becomes a space, so the
-// failure stays one line.
+// own: it allocates nothing, so it works when memory has run out. At most 512 bytes: a
+// `what` or an output's name too long for them is shortened in its middle ("..."), so that
+// the reason stays whole; a reason too long is cut, the newline kept. A newline inside the
+// parts becomes a space, so the failure stays one line.
 class failure_line {
  public:
   failure_line(std::string_view program, std::string_view what, std::string_view reason = {});
@@ -35,7 +36,10 @@ class failure_line {
 
  private:
   failure_line() = default;
+  void build(std::string_view program, std::string_view head, std::string_view name,
+             std::string_view reason);
   void append(std::string_view part);
+  void append_shortened(std::string_view name, std::size_t room);
   void end();
 
   char text_[512];

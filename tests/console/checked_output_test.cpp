@@ -175,4 +175,64 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CheckedOutputOnAFullDevice, testing::ValuesIn(fu
 
 #endif  // !_WIN32
 
+// The close itself on POSIX systems, whose descriptors, fcntl and /dev/full it uses; on
+// Windows the complete runs of the end-to-end tests end with it.
+#if !defined(_WIN32)
+
+TEST(CloseStandardOutput, FlushesWhatStdoutHoldsAndClosesTheDescriptor) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  redirected_stdout redirection(::dup(::fileno(file)));
+  std::fputs("unflushed", stdout);
+  const std::error_code failure = close_standard_output();
+  const bool still_open = ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
+  redirection.restore();
+
+  EXPECT_FALSE(failure) << failure.message();
+  EXPECT_FALSE(still_open);
+  char text[16] = {};
+  std::rewind(file);
+  EXPECT_EQ(std::fread(text, 1, sizeof text - 1, file), 9u);
+  EXPECT_STREQ(text, "unflushed");
+  std::fclose(file);
+}
+
+TEST(CloseStandardOutput, ReportsAFlushThatFails) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  redirected_stdout redirection(full);
+  std::fputs("unflushed", stdout);
+  const std::error_code failure = close_standard_output();
+  redirection.restore();
+
+  EXPECT_EQ(failure, std::error_code(ENOSPC, std::generic_category()));
+}
+
+// A write larger than the buffer goes straight to the descriptor; when it fails, the C
+// library keeps nothing of it, and the flush at close has nothing left to fail on.
+TEST(CloseStandardOutput, ReportsAWriteThatFailedEarlierThoughNothingIsLeftToFlush) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  redirected_stdout redirection(full);
+  const std::string more_than_a_buffer(1 << 16, 'x');
+  const bool written = std::fputs(more_than_a_buffer.c_str(), stdout) >= 0;
+  const std::error_code failure = close_standard_output();
+  redirection.restore();
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(failure, std::io_errc::stream);
+}
+
+// A close that fails is reported with its cause: EBADF here, where the descriptor is not
+// open; EIO from a network file system that finds a write failed.
+TEST(CloseStandardOutput, ReportsACloseThatFails) {
+  redirected_stdout redirection(-1);
+  const std::error_code failure = close_standard_output();
+  redirection.restore();
+
+  EXPECT_EQ(failure, std::error_code(EBADF, std::generic_category()));
+}
+
+#endif  // !_WIN32
+
 }  // namespace
