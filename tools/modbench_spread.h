@@ -29,10 +29,15 @@ inline std::vector<std::uint32_t> seeds_along_cycle(std::uint32_t count) {
 
 // The counts of every trial of the report that stdlib_source(seed) gives, seed after seed:
 // `trials` consecutive stretches of `draws_per_trial` draws of one sequence per seed.
-inline std::vector<watched_counts> modbench_trial_counts(const std::vector<std::uint32_t>& seeds,
-                                                         int trials,
-                                                         std::uint64_t draws_per_trial) {
+// `after_seed(n)` is called once n seeds are done.
+template <class AfterSeed>
+std::vector<watched_counts> modbench_trial_counts(const std::vector<std::uint32_t>& seeds,
+                                                  int trials, std::uint64_t draws_per_trial,
+                                                  AfterSeed&& after_seed) {
   std::vector<watched_counts> counts;
+  // Reserved whole: growing by doubling would hold twice the counts at a million seeds.
+  counts.reserve(seeds.size() * static_cast<std::size_t>(trials));
+  std::uint64_t done = 0;
   for (const std::uint32_t seed : seeds) {
     stdlib_source source(seed);
     source.count_stretches(draws_per_trial, trials, experiment_values,
@@ -40,8 +45,15 @@ inline std::vector<watched_counts> modbench_trial_counts(const std::vector<std::
                              counts.push_back(trial);
                              return true;
                            });
+    after_seed(++done);
   }
   return counts;
+}
+
+inline std::vector<watched_counts> modbench_trial_counts(const std::vector<std::uint32_t>& seeds,
+                                                         int trials,
+                                                         std::uint64_t draws_per_trial) {
+  return modbench_trial_counts(seeds, trials, draws_per_trial, [](std::uint64_t) {});
 }
 
 struct mean_and_deviation {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "experiment/experiment_constants.h"
+#include "sources/portable_rand/stdlib_source.h"
 #include "tools/modbench_spread.h"
 
 namespace modbias {
@@ -31,9 +32,26 @@ inline std::string modbench_spread_table(std::uint32_t seed_count, const report_
     append("| %s | %d | %s | %.1f | ±%.1f | ±%.1f |\n", program, value, figures, mean, trial,
            average);
   };
-  constexpr binomial low_binomial{4.0 / 32768.0};
-  constexpr binomial high_binomial{3.0 / 32768.0};
+  // % value_range of the 15-bit generator's raw values: the values below the remainder of
+  // the raw values' count have one raw value more than the others.
+  constexpr int raw_values = stdlib_source::rand_max + 1;
+  constexpr int raw_of_value = raw_values / value_range;
+  constexpr auto raw_of = [](int value) {
+    return raw_of_value + (value < raw_values % value_range ? 1 : 0);
+  };
+  constexpr binomial low_binomial{static_cast<double>(raw_of(low_value)) / raw_values};
+  constexpr binomial high_binomial{static_cast<double>(raw_of(high_value)) / raw_values};
   constexpr binomial uniform_binomial{1.0 / value_range};
+  // The heading says 10^9 draws a trial.
+  static_assert(draws_per_trial == 1'000'000'000);
+  char low_figures[64];
+  char high_figures[64];
+  char uniform_figures[64];
+  std::snprintf(low_figures, sizeof low_figures, "binomial, p = %d/%d", raw_of(low_value),
+                raw_values);
+  std::snprintf(high_figures, sizeof high_figures, "binomial, p = %d/%d", raw_of(high_value),
+                raw_values);
+  std::snprintf(uniform_figures, sizeof uniform_figures, "binomial, p = 1/%d", value_range);
   append("Over %u seeds spread evenly along the 15-bit generator's cycle: the mean and "
          "standard deviation of a trial's count (10^9 draws) and of the average of %d "
          "trials, beside the binomial figures of independent draws.\n\n",
@@ -42,14 +60,14 @@ inline std::string modbench_spread_table(std::uint32_t seed_count, const report_
            "average |\n|---|---|---|---:|---:|---:|\n";
   row("modbench", low_value, "computed over the seeds", spread.trial_low.mean,
       spread.trial_low.deviation, spread.average_low.deviation);
-  row("modbench", low_value, "binomial, p = 4/32768", low_binomial.mean(), low_binomial.trial(),
+  row("modbench", low_value, low_figures, low_binomial.mean(), low_binomial.trial(),
       low_binomial.average());
   row("modbench", high_value, "computed over the seeds", spread.trial_high.mean,
       spread.trial_high.deviation, spread.average_high.deviation);
-  row("modbench", high_value, "binomial, p = 3/32768", high_binomial.mean(),
+  row("modbench", high_value, high_figures, high_binomial.mean(),
       high_binomial.trial(), high_binomial.average());
   for (const int value : {low_value, high_value}) {
-    row("unibench", value, "binomial, p = 1/10000", uniform_binomial.mean(),
+    row("unibench", value, uniform_figures, uniform_binomial.mean(),
         uniform_binomial.trial(), uniform_binomial.average());
   }
   return table;

@@ -1,6 +1,7 @@
 # Runs PROGRAM (through EMULATOR, its words separated by '|', when set) on each command line
-# of CASES, separated by '^' and their words by '|': STATUS 2 expects the usage line alone on
-# standard error and nothing on standard output, before any work; STATUS 0 expects OUTPUT
+# of CASES, separated by '^' and their words by '|': STATUS 2 expects a refusal on standard
+# error, one line naming what is wrong and the line that points to --help, and nothing on
+# standard output, before any work; STATUS 0 expects OUTPUT
 # (a regular expression) on standard output and nothing on standard error.
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 string(REPLACE "^" ";" CASES "${CASES}")
@@ -14,8 +15,9 @@ foreach(case IN LISTS CASES)
     message(FATAL_ERROR "${NAME} ${words}: status ${status}, not ${STATUS}; stderr: ${err}")
   endif()
   if(STATUS EQUAL 2)
-    if(NOT err MATCHES "^usage: ${NAME} [^\n]+\n( +${NAME} [^\n]+\n)*$" OR NOT out STREQUAL "")
-      message(FATAL_ERROR "${NAME} ${words}: not the usage alone on stderr: [${err}], stdout [${out}]")
+    if(NOT err MATCHES "^${NAME}: [^\n]+\nTry '${NAME} --help' for more information\\.\n$"
+       OR NOT out STREQUAL "")
+      message(FATAL_ERROR "${NAME} ${words}: not a refusal alone on stderr: [${err}], stdout [${out}]")
     endif()
   elseif(NOT out MATCHES "${OUTPUT}" OR NOT err STREQUAL "")
     message(FATAL_ERROR "${NAME} ${words}: stdout [${out}] does not match ${OUTPUT}; stderr [${err}]")
