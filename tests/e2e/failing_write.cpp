@@ -5,6 +5,11 @@
 // library's own writes, which a preloaded write() cannot replace, are caught in the kernel:
 // a seccomp filter traps every write and writev to that descriptor into a handler here,
 // which makes the others as pwritev2 at the current position, a call the filter lets by.
+//
+// FAILING_CLOSE="DESCRIPTOR:ERRNO" likewise fails every close of that descriptor with that
+// error, as a network file system reports at close a write that failed after it was
+// accepted: the close the C library's fclose makes, which a preloaded close() does not
+// reach either. The descriptor is left open; the process ends soon after.
 
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -35,6 +40,8 @@ int watched_fd = -1;
 long failing_call = 0;
 int failing_error = 0;
 long calls = 0;
+int closing_fd = -1;
+int closing_error = 0;
 
 long read_number(const char*& text) {
   long value = 0;
@@ -68,7 +75,9 @@ void on_trapped_write(int, siginfo_t* info, void* context) {
   const int saved_errno = errno;
   const trapped_call call = trapped(context);
   long result = 0;
-  if (++calls == failing_call) {
+  if (info->si_syscall == SYS_close) {
+    result = -closing_error;
+  } else if (++calls == failing_call) {
     result = -failing_error;
   } else {
     iovec one = {reinterpret_cast<void*>(call.args[1]), static_cast<std::size_t>(call.args[2])};
@@ -83,10 +92,9 @@ void on_trapped_write(int, siginfo_t* info, void* context) {
   errno = saved_errno;
 }
 
-// Its value in the environment, read without the C library: linked to run first (before
+// A value in the environment, read without the C library: linked to run first (before
 // the program's own earliest initializer), this runs before the C library's.
-const char* setting_in(char** environment) {
-  constexpr char name[] = "FAILING_WRITE=";
+const char* setting_in(char** environment, const char* name) {
   for (char** variable = environment; *variable != nullptr; ++variable) {
     std::size_t i = 0;
     while (name[i] != '\0' && (*variable)[i] == name[i]) ++i;
@@ -97,26 +105,39 @@ const char* setting_in(char** environment) {
 
 // The loader hands ELF initializers the program's arguments and environment.
 [[gnu::constructor]] void arm(int, char**, char** environment) {
-  const char* setting = setting_in(environment);
-  if (setting == nullptr) return;
-  watched_fd = static_cast<int>(read_number(setting));
-  failing_call = read_number(setting);
-  failing_error = static_cast<int>(read_number(setting));
+  const char* write_setting = setting_in(environment, "FAILING_WRITE=");
+  const char* close_setting = setting_in(environment, "FAILING_CLOSE=");
+  if (write_setting == nullptr && close_setting == nullptr) return;
+  if (write_setting != nullptr) {
+    watched_fd = static_cast<int>(read_number(write_setting));
+    failing_call = read_number(write_setting);
+    failing_error = static_cast<int>(read_number(write_setting));
+  }
+  if (close_setting != nullptr) {
+    closing_fd = static_cast<int>(read_number(close_setting));
+    closing_error = static_cast<int>(read_number(close_setting));
+  }
 
   struct sigaction action = {};
   action.sa_sigaction = on_trapped_write;
   action.sa_flags = SA_SIGINFO;
   ::sigaction(SIGSYS, &action, nullptr);
 
+  // A descriptor left at -1 matches no call.
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, this_arch, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 1, 0),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_writev, 0, 3),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_writev, 1, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 2, 5),
+      // write, writev: to the watched descriptor?
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(watched_fd), 0, 1),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(watched_fd), 2, 3),
+      // close: of the closing descriptor?
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(closing_fd), 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };

@@ -178,6 +178,9 @@ const full_device_case full_device_cases[] = {
     {"value_frequencies_usage", &value_frequencies, {"--help"}, true, "to standard output"},
     {"rangebench_usage", &rangebench, {"--help"}, true, "to standard output"},
     {"rangebench_processor", &rangebench, {"--processor"}, true, "to standard output"},
+    {"modbench_spread_version", &modbench_spread, {"--version"}, true, "to standard output"},
+    {"value_frequencies_version", &value_frequencies, {"--version"}, true, "to standard output"},
+    {"rangebench_version", &rangebench, {"--version"}, true, "to standard output"},
 };
 
 class FullDevice : public testing::TestWithParam<full_device_case> {};
@@ -195,79 +198,227 @@ TEST_P(FullDevice, EndsWithOneLineNamingTheOutputAndNothingElseWritten) {
 INSTANTIATE_TEST_SUITE_P(Runs, FullDevice, testing::ValuesIn(full_device_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- a close that fails ---------------------------------------------------------------
+
+struct close_failure_case {
+  const char* name;
+  const tested_program* program;
+  std::vector<std::string> args;  // FILE stands for a file of the test's own
+  int fd;                         // whose close fails: 3, the file's, or 1
+  const char* output;             // as the failure line names it; FILE as above
+};
+
+void PrintTo(const close_failure_case& c, std::ostream* os) { *os << c.name; }
+
+// A file system that reports a write's failure only at close (NFS, FUSE): the C library's
+// fclose of a file, and the close of standard output, are caught in the kernel
+// (failing_write's FAILING_CLOSE), since a preloaded close() does not see fclose's.
+const close_failure_case close_failure_cases[] = {
+    {"value_frequencies_file", &value_frequencies, {"FILE", "1000"}, 3, "FILE"},
+    {"modbench_spread_counts_file", &modbench_spread, {"3", "FILE"}, 3, "FILE"},
+    {"modbench_spread_table", &modbench_spread, {"3"}, 1, "to standard output"},
+    {"modbench_spread_help", &modbench_spread, {"--help"}, 1, "to standard output"},
+    {"value_frequencies_version", &value_frequencies, {"--version"}, 1, "to standard output"},
+    {"rangebench_tables", &rangebench, {"--draws", "0"}, 1, "to standard output"},
+    {"modbench_report", &modbench, {}, 1, "to standard output"},
+};
+
+class CloseFailure : public testing::TestWithParam<close_failure_case> {};
+
+TEST_P(CloseFailure, EndsWithOneLineNamingTheOutputAndStatusOne) {
+  const close_failure_case& c = GetParam();
+  const std::string file = testing::TempDir() + "failure_run_close_" + c.name + ".txt";
+  std::vector<std::string> args = c.args;
+  for (std::string& arg : args) {
+    if (arg == "FILE") arg = file;
+  }
+  const std::string output = c.output == std::string("FILE") ? file : c.output;
+  const run_result run = run_program(
+      c.program->path,
+      {.args = args,
+       .environment = {preloaded({FAILING_WRITE_PATH}),
+                       "FAILING_CLOSE=" + std::to_string(c.fd) + ":" + std::to_string(EIO)}});
+  ::unlink(file.c_str());
+  EXPECT_TRUE(exited_with(run.wait_status, 1)) << describe_status(run.wait_status);
+  EXPECT_EQ(run.err, cannot_write_line(*c.program, output, EIO));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CloseFailure, testing::ValuesIn(close_failure_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- a long file name -------------------------------------------------------------------
+
+struct long_name_case {
+  const char* name;
+  const tested_program* program;
+  std::vector<std::string> args;  // FILE stands for a path of 1000 bytes in no folder
+};
+
+void PrintTo(const long_name_case& c, std::ostream* os) { *os << c.name; }
+
+const long_name_case long_name_cases[] = {
+    {"value_frequencies", &value_frequencies, {"FILE", "10"}},
+    {"modbench_spread", &modbench_spread, {"3", "FILE"}},
+};
+
+class LongFileName : public testing::TestWithParam<long_name_case> {};
+
+// The line's 512 bytes hold the start and the end of the name and its whole reason.
+TEST_P(LongFileName, ShortensTheNameAndKeepsTheReason) {
+  const long_name_case& c = GetParam();
+  std::string path = testing::TempDir() + "failure_run_no_such_folder";
+  while (path.size() < 1000) path += "/folder_of_a_long_path";
+  path += "/counts.txt";
+  std::vector<std::string> args = c.args;
+  for (std::string& arg : args) {
+    if (arg == "FILE") arg = path;
+  }
+  const run_result run = run_program(c.program->path, {.args = args});
+  const std::string start = std::string(c.program->name) + ": cannot write " + path.substr(0, 20);
+  const std::string end = "/counts.txt: " + std::string(std::strerror(ENOENT)) + "\n";
+  EXPECT_TRUE(exited_with(run.wait_status, 1)) << describe_status(run.wait_status);
+  EXPECT_LE(run.err.size(), 512u);
+  EXPECT_EQ(run.err.substr(0, start.size()), start);
+  ASSERT_GE(run.err.size(), end.size());
+  EXPECT_EQ(run.err.substr(run.err.size() - end.size()), end) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1);
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, LongFileName, testing::ValuesIn(long_name_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- the command line ---------------------------------------------------------------
 
 struct command_line_case {
   const char* name;
   const tested_program* program;
   std::vector<std::string> args;  // FILE stands for a file that must not come to exist
-  int status;                     // 2: the usage on standard error; 0: on standard output
+  int status;                     // 2: a refusal on standard error; 0: help or version
+  // Status 2: what the refusal names after "<program>: " (empty: rangebench's own words,
+  // of any kind); status 0: how standard output starts.
+  std::string said;
 };
 
 void PrintTo(const command_line_case& c, std::ostream* os) { *os << c.name; }
 
-const char* const modbench_spread_usage =
-    "usage: modbench_spread [SEEDS [COUNTS]]   (SEEDS 1 to 1000000, default 20000)\n";
-const char* const value_frequencies_usage =
-    "usage: value_frequencies OUTPUT [DRAWS]   (DRAWS per source 1 to 10000000000, default "
-    "100000000)\n";
-const char* const rangebench_usage =
-    "usage: rangebench [--markdown] [--draws N] [--rounds N] [RANGE [--bits W | --rand-max M]]\n";
+const std::string spread_seeds = " is not a count from 1 to 1000000";
+const std::string frequencies_draws = " is not a count from 1 to 10000000000";
 
 // What std::stoul let through or aborted on: -1 read as 2^32 - 1 seeds (16 GB),
-// 99999999999999999999 and abc ending in an uncaught exception.
+// 99999999999999999999 and abc ending in an uncaught exception. Options were once taken
+// for files (value_frequencies -h wrote a file named -h) and --help among other arguments
+// was answered.
 const command_line_case command_line_cases[] = {
-    {"spread_not_a_number", &modbench_spread, {"abc"}, 2},
-    {"spread_negative", &modbench_spread, {"-1"}, 2},
-    {"spread_past_64_bits", &modbench_spread, {"99999999999999999999"}, 2},
-    {"spread_past_32_bits", &modbench_spread, {"4294967296"}, 2},
-    {"spread_too_many_to_run", &modbench_spread, {"1000001"}, 2},
-    {"spread_none", &modbench_spread, {"0"}, 2},
-    {"spread_with_a_tail", &modbench_spread, {"3x"}, 2},
-    {"spread_bad_count_and_a_file", &modbench_spread, {"-1", "FILE"}, 2},
-    {"spread_three_arguments", &modbench_spread, {"3", "FILE", "x"}, 2},
-    {"spread_help", &modbench_spread, {"--help"}, 0},
-    {"frequencies_no_output", &value_frequencies, {}, 2},
-    {"frequencies_not_a_number", &value_frequencies, {"FILE", "abc"}, 2},
-    {"frequencies_negative", &value_frequencies, {"FILE", "-1"}, 2},
-    {"frequencies_none", &value_frequencies, {"FILE", "0"}, 2},
-    {"frequencies_too_many_to_run", &value_frequencies, {"FILE", "10000000001"}, 2},
-    {"frequencies_past_64_bits", &value_frequencies, {"FILE", "18446744073709551616"}, 2},
-    {"frequencies_three_arguments", &value_frequencies, {"FILE", "10", "x"}, 2},
-    {"frequencies_help", &value_frequencies, {"--help"}, 0},
-    {"rangebench_range_not_a_number", &rangebench, {"abc"}, 2},
-    {"rangebench_range_one", &rangebench, {"1"}, 2},
-    {"rangebench_range_negative", &rangebench, {"-6"}, 2},
-    {"rangebench_range_past_32_bits", &rangebench, {"4294967296"}, 2},
-    {"rangebench_range_past_the_source", &rangebench, {"40000", "--bits", "15"}, 2},
-    {"rangebench_bits_past_32", &rangebench, {"6", "--bits", "33"}, 2},
-    {"rangebench_rand_max_not_a_power_of_two_less_one", &rangebench, {"6", "--rand-max", "1000"}, 2},
-    {"rangebench_source_without_a_range", &rangebench, {"--rand-max", "32767"}, 2},
-    {"rangebench_draws_too_many_to_run", &rangebench, {"--draws", "1000000001"}, 2},
-    {"rangebench_rounds_none", &rangebench, {"--rounds", "0"}, 2},
-    {"rangebench_option_unknown", &rangebench, {"--bogus"}, 2},
+    {"spread_not_a_number", &modbench_spread, {"abc"}, 2, "SEEDS abc" + spread_seeds},
+    {"spread_negative", &modbench_spread, {"-1"}, 2, "unknown option '-1'"},
+    {"spread_past_64_bits", &modbench_spread, {"99999999999999999999"}, 2,
+     "SEEDS 99999999999999999999" + spread_seeds},
+    {"spread_past_32_bits", &modbench_spread, {"4294967296"}, 2, "SEEDS 4294967296" + spread_seeds},
+    {"spread_too_many_to_run", &modbench_spread, {"1000001"}, 2, "SEEDS 1000001" + spread_seeds},
+    {"spread_none", &modbench_spread, {"0"}, 2, "SEEDS 0" + spread_seeds},
+    {"spread_with_a_tail", &modbench_spread, {"3x"}, 2, "SEEDS 3x" + spread_seeds},
+    {"spread_empty", &modbench_spread, {""}, 2, "SEEDS " + spread_seeds},
+    {"spread_bad_count_and_a_file", &modbench_spread, {"0", "FILE"}, 2, "SEEDS 0" + spread_seeds},
+    {"spread_three_arguments", &modbench_spread, {"3", "FILE", "x"}, 2, "extra operand 'x'"},
+    {"spread_help_and_a_count", &modbench_spread, {"--help", "5"}, 2,
+     "--help takes no other argument"},
+    {"spread_count_and_help", &modbench_spread, {"5", "-h"}, 2, "-h takes no other argument"},
+    {"spread_version_and_a_count", &modbench_spread, {"--version", "5"}, 2,
+     "--version takes no other argument"},
+    {"spread_option_unknown", &modbench_spread, {"--seeds=3"}, 2, "unknown option '--seeds=3'"},
+    {"spread_option_as_a_file", &modbench_spread, {"3", "-o"}, 2, "unknown option '-o'"},
+    {"spread_newline_in_an_argument", &modbench_spread, {"3\nx"}, 2, "SEEDS 3 x" + spread_seeds},
+    {"spread_help", &modbench_spread, {"--help"}, 0, "usage: modbench_spread [SEEDS [COUNTS]]\n"},
+    {"spread_h", &modbench_spread, {"-h"}, 0, "usage: modbench_spread [SEEDS [COUNTS]]\n"},
+    {"spread_version", &modbench_spread, {"--version"}, 0,
+     "modbench_spread (modulo-bias-benches) "},
+    {"frequencies_no_output", &value_frequencies, {}, 2, "missing OUTPUT, the file to write"},
+    {"frequencies_not_a_number", &value_frequencies, {"FILE", "abc"}, 2,
+     "DRAWS abc" + frequencies_draws},
+    {"frequencies_negative", &value_frequencies, {"FILE", "-1"}, 2, "unknown option '-1'"},
+    {"frequencies_none", &value_frequencies, {"FILE", "0"}, 2, "DRAWS 0" + frequencies_draws},
+    {"frequencies_too_many_to_run", &value_frequencies, {"FILE", "10000000001"}, 2,
+     "DRAWS 10000000001" + frequencies_draws},
+    {"frequencies_past_64_bits", &value_frequencies, {"FILE", "18446744073709551616"}, 2,
+     "DRAWS 18446744073709551616" + frequencies_draws},
+    {"frequencies_three_arguments", &value_frequencies, {"FILE", "10", "x"}, 2,
+     "extra operand 'x'"},
+    {"frequencies_help_and_a_file", &value_frequencies, {"FILE", "--help"}, 2,
+     "--help takes no other argument"},
+    {"frequencies_option_as_the_output", &value_frequencies, {"-o", "10"}, 2,
+     "unknown option '-o'"},
+    {"frequencies_dash_as_the_output", &value_frequencies, {"-"}, 2, "unknown option '-'"},
+    {"frequencies_help", &value_frequencies, {"--help"}, 0,
+     "usage: value_frequencies OUTPUT [DRAWS]\n"},
+    {"frequencies_h", &value_frequencies, {"-h"}, 0, "usage: value_frequencies OUTPUT [DRAWS]\n"},
+    {"frequencies_version", &value_frequencies, {"--version"}, 0,
+     "value_frequencies (modulo-bias-benches) "},
+    {"rangebench_range_not_a_number", &rangebench, {"abc"}, 2, ""},
+    {"rangebench_range_one", &rangebench, {"1"}, 2, ""},
+    {"rangebench_range_negative", &rangebench, {"-6"}, 2, ""},
+    {"rangebench_range_past_32_bits", &rangebench, {"4294967296"}, 2, ""},
+    {"rangebench_range_past_the_source", &rangebench, {"40000", "--bits", "15"}, 2, ""},
+    {"rangebench_bits_past_32", &rangebench, {"6", "--bits", "33"}, 2, ""},
+    {"rangebench_rand_max_not_a_power_of_two_less_one", &rangebench, {"6", "--rand-max", "1000"}, 2, ""},
+    {"rangebench_source_without_a_range", &rangebench, {"--rand-max", "32767"}, 2, ""},
+    {"rangebench_draws_too_many_to_run", &rangebench, {"--draws", "1000000001"}, 2, ""},
+    {"rangebench_rounds_none", &rangebench, {"--rounds", "0"}, 2, ""},
+    {"rangebench_option_unknown", &rangebench, {"--bogus"}, 2, ""},
+    {"rangebench_help_and_a_range", &rangebench, {"--help", "6"}, 2, ""},
+    {"rangebench_help", &rangebench, {"--help"}, 0, "usage: rangebench "},
+    {"rangebench_version", &rangebench, {"--version"}, 0, "rangebench (modulo-bias-benches) "},
 };
 
 class CommandLine : public testing::TestWithParam<command_line_case> {};
 
-TEST_P(CommandLine, RefusedWithTheUsageAndStatusTwoBeforeAnyWorkOrHelpedWithStatusZero) {
+// Each run's second write to standard error and to standard output fails: a refusal, a
+// help or a version in two writes would lose its end.
+TEST_P(CommandLine, RefusedInOneLineAndStatusTwoBeforeAnyWorkOrAnsweredWithStatusZero) {
   const command_line_case& c = GetParam();
   const std::string file = testing::TempDir() + "failure_run_" + c.name + ".txt";
   ::unlink(file.c_str());
   std::vector<std::string> args = c.args;
   for (std::string& arg : args) {
     if (arg == "FILE") arg = file;
+    // An option must not become a file in the folder the run starts in.
+    if (arg.starts_with('-')) ::unlink(arg.c_str());
   }
-  const run_result run = run_program(c.program->path, {.args = args});
-  const std::string usage = c.program == &modbench_spread ? modbench_spread_usage
-                            : c.program == &rangebench    ? rangebench_usage
-                                                          : value_frequencies_usage;
-  EXPECT_TRUE(exited_with(run.wait_status, c.status)) << describe_status(run.wait_status);
-  EXPECT_EQ(run.err, c.status == 2 ? usage : "");
-  EXPECT_EQ(run.out, c.status == 0 ? usage : "");
+  const std::string name = c.program->name;
+  for (const int fd : {1, 2}) {
+    SCOPED_TRACE(fd);
+    const run_result run = run_program(
+        c.program->path, {.args = args,
+                          .environment = {preloaded({FAILING_WRITE_PATH}),
+                                          "FAILING_WRITE=" + std::to_string(fd) + ":2:" +
+                                              std::to_string(EIO)}});
+    EXPECT_TRUE(exited_with(run.wait_status, c.status)) << describe_status(run.wait_status);
+    if (c.status == 2) {
+      const std::string try_help = "Try '" + name + " --help' for more information.\n";
+      EXPECT_EQ(run.out, "");
+      if (!c.said.empty()) {
+        EXPECT_EQ(run.err, name + ": " + c.said + "\n" + try_help);
+      } else {
+        const std::size_t end_of_first = run.err.find('\n');
+        EXPECT_EQ(run.err.substr(0, name.size() + 2), name + ": ") << run.err;
+        EXPECT_GT(end_of_first, name.size() + 2) << run.err;
+        EXPECT_EQ(run.err.substr(end_of_first + 1), try_help) << run.err;
+      }
+    } else {
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.out.substr(0, c.said.size()), c.said) << run.out;
+      ASSERT_FALSE(run.out.empty());
+      EXPECT_EQ(run.out.back(), '\n');
+    }
+  }
   struct stat file_status;
   EXPECT_NE(::stat(file.c_str(), &file_status), 0) << file << " was written";
   ::unlink(file.c_str());
+  for (const std::string& arg : args) {
+    if (arg.starts_with('-')) {
+      EXPECT_NE(::stat(arg.c_str(), &file_status), 0) << arg << " was written";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CommandLine, testing::ValuesIn(command_line_cases),
