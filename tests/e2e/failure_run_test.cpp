@@ -97,6 +97,7 @@ struct write_failure_case {
   int failing_write;  // its number among the writes to the program's output
   int error;
   bool lost;  // whether the run makes that many writes: else it must end whole
+  std::vector<std::string> args = {};  // of a run whose output is lost: else short_run
 };
 
 void PrintTo(const write_failure_case& c, std::ostream* os) { *os << c.name; }
@@ -130,6 +131,13 @@ const write_failure_case write_failure_cases[] = {
     {"rangebench_full_first", &rangebench, buffering::full, 1, EAGAIN, true},
     {"rangebench_full_last", &rangebench, buffering::full, 2, EINTR, true},
     {"rangebench_full_past_the_last", &rangebench, buffering::full, 3, EIO, false},
+    {"modbench_spread_help_line_first", &modbench_spread, buffering::line, 1, EIO, true,
+     {"--help"}},
+    {"value_frequencies_help_line_first", &value_frequencies, buffering::line, 1, ENOSPC, true,
+     {"-h"}},
+    {"value_frequencies_version_full_first", &value_frequencies, buffering::full, 1, EIO, true,
+     {"--version"}},
+    {"rangebench_help_line_first", &rangebench, buffering::line, 1, EIO, true, {"--help"}},
 };
 
 class WriteFailure : public testing::TestWithParam<write_failure_case> {};
@@ -137,17 +145,20 @@ class WriteFailure : public testing::TestWithParam<write_failure_case> {};
 TEST_P(WriteFailure, EndsWithOneLineNamingTheOutputOrWithTheOutputWhole) {
   const write_failure_case& c = GetParam();
   const tested_program& program = *c.program;
+  // Help and version go to standard output, whatever file the tool writes otherwise.
+  const int output_fd = c.args.empty() ? program.output_fd : 1;
+  const char* const output_name = c.args.empty() ? program.output_name : "to standard output";
   const run_result run = run_program(
       program.path,
-      {.args = program.short_run,
+      {.args = c.args.empty() ? program.short_run : c.args,
        .environment = {c.stdout_buffering == buffering::line
                            ? preloaded({FAILING_WRITE_PATH, LINE_BUFFERED_STDOUT_PATH})
                            : preloaded({FAILING_WRITE_PATH}),
-                       "FAILING_WRITE=" + std::to_string(program.output_fd) + ":" +
+                       "FAILING_WRITE=" + std::to_string(output_fd) + ":" +
                            std::to_string(c.failing_write) + ":" + std::to_string(c.error)}});
   if (c.lost) {
     EXPECT_TRUE(exited_with(run.wait_status, 1)) << describe_status(run.wait_status);
-    EXPECT_EQ(run.err, cannot_write_line(program, program.output_name, c.error));
+    EXPECT_EQ(run.err, cannot_write_line(program, output_name, c.error));
   } else {
     EXPECT_TRUE(exited_with(run.wait_status, 0)) << describe_status(run.wait_status);
     EXPECT_EQ(run.err, "");
@@ -430,6 +441,8 @@ struct failing_malloc_case {
   const char* name;
   const tested_program* program;
   int first_failing_call;
+  std::vector<std::string> args = {};  // of a run that does not end whole: else short_run
+  int status = 0;                      // of that run when memory suffices
 };
 
 void PrintTo(const failing_malloc_case& c, std::ostream* os) { *os << c.name; }
@@ -450,6 +463,12 @@ const failing_malloc_case failing_malloc_cases[] = {
     {"rangebench_first", &rangebench, 1},
     {"rangebench_tenth", &rangebench, 10},
     {"rangebench_hundredth", &rangebench, 100},
+    // A refusal and a help short of memory: the out-of-memory line alone, or the run's own.
+    {"modbench_spread_refused_first", &modbench_spread, 1, {"0"}, 2},
+    {"modbench_spread_refused_second", &modbench_spread, 2, {"0"}, 2},
+    {"value_frequencies_refused_third", &value_frequencies, 3, {"x", "-1"}, 2},
+    {"value_frequencies_help_second", &value_frequencies, 2, {"--help"}, 0},
+    {"modbench_spread_version_third", &modbench_spread, 3, {"--version"}, 0},
 };
 
 class FailingMalloc : public testing::TestWithParam<failing_malloc_case> {};
@@ -458,15 +477,23 @@ class FailingMalloc : public testing::TestWithParam<failing_malloc_case> {};
 TEST_P(FailingMalloc, EndsWithTheOutOfMemoryLineInOneWriteOrWhole) {
   const failing_malloc_case& c = GetParam();
   const tested_program& program = *c.program;
-  const run_result run = run_program(
-      program.path,
-      {.args = program.short_run,
-       .environment = {preloaded({FAILING_MALLOC_PATH, FAILING_WRITE_PATH}),
-                       "FAILING_MALLOC=" + std::to_string(c.first_failing_call),
-                       "FAILING_WRITE=2:2:" + std::to_string(EIO)}});
-  if (c.first_failing_call == 1 || !exited_with(run.wait_status, 0)) {
+  const bool own_args = !c.args.empty();
+  const auto environment = [&c](int failing_call) {
+    return std::vector<std::string>{preloaded({FAILING_MALLOC_PATH, FAILING_WRITE_PATH}),
+                                    "FAILING_MALLOC=" + std::to_string(failing_call),
+                                    "FAILING_WRITE=2:2:" + std::to_string(EIO)};
+  };
+  const run_result run =
+      run_program(program.path, {.args = own_args ? c.args : program.short_run,
+                                 .environment = environment(c.first_failing_call)});
+  if (c.first_failing_call == 1 || !exited_with(run.wait_status, c.status)) {
     EXPECT_TRUE(exited_with(run.wait_status, 1)) << describe_status(run.wait_status);
     EXPECT_EQ(run.err, out_of_memory_line(program));
+  } else if (own_args) {
+    // As the same run with memory to spare.
+    const run_result spared = run_program(program.path, {.args = c.args});
+    EXPECT_EQ(run.err, spared.err);
+    EXPECT_EQ(run.out, spared.out);
   } else {
     EXPECT_EQ(run.err, "");
     expect_whole_output(program, run.out);
