@@ -26,7 +26,8 @@ template <class Seed>
 using seed_reader = std::function<Seed()>;
 
 // The exit status once the report has ended with `report_failure`: standard output closed
-// if the report is whole; 1, with one line on io.err, when either failed; else 0.
+// if the report is whole; 1, with one line on io.err, when either failed; else 0. The
+// ending of every output (finish_output), with the program's own streams and close.
 int finish_report(std::string_view program, std::error_code report_failure,
                   const program_io& io);
 
