@@ -5,6 +5,9 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
+
+#include "reductions/wide_uint.h"
 
 // The common ways of turning a raw random value into a value of 0..n-1, each in the
 // one-draw form that programs write: a call takes raw values from `raw` until it accepts
@@ -12,17 +15,99 @@
 namespace modbias {
 
 // Raw values 0..2^raw_bits - 1, all equally likely, reduced to 0..range-1.
-// raw_bits 1 to 32; range 1 to 2^raw_bits (below 2^32). Past 2^24 float does not hold the
-// range itself: the float form then rounds it, and can give values past the range.
+// raw_bits 1 to 64; range 1 to 2^raw_bits, and at 64 bits 2 to 2^64 - 1 (a range of 1
+// would give its one value 2^64 raw values, past a count's 64 bits). Past 2^24 float does
+// not hold the range itself, past 2^53 double does not: the floating forms then round
+// it, and can give values past the range.
 struct reduction_shape {
   unsigned raw_bits;
-  std::uint32_t range;
+  std::uint64_t range;
 
-  constexpr std::uint64_t raw_values() const { return std::uint64_t{1} << raw_bits; }
+  // 2^raw_bits, for raw_bits below 64; raw_total() holds 2^64 too.
+  constexpr std::uint64_t raw_values() const {
+    return raw_bits >= 64 ? 0 : std::uint64_t{1} << raw_bits;
+  }
+  constexpr wide_uint raw_total() const { return wide_uint::power_of_two(raw_bits); }
+  constexpr std::uint64_t raw_max() const {
+    return raw_bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << raw_bits) - 1;
+  }
+  // (2^w - n) mod n = 2^w mod n: the raw values past the last whole stretch of n.
+  constexpr std::uint64_t left_over() const { return (raw_max() - range + 1) % range; }
   constexpr bool valid() const {
-    return raw_bits >= 1 && raw_bits <= 32 && range >= 1 && range <= raw_values();
+    if (raw_bits < 1 || raw_bits > 64 || range < 1) {
+      return false;
+    }
+    return raw_bits == 64 ? range >= 2 : range <= raw_values();
   }
 };
+
+// The high part (x n) >> w and the low w bits of x n, for x below 2^w and n at most 2^w.
+struct split_product {
+  std::uint64_t high;
+  std::uint64_t low;
+};
+constexpr split_product multiply_split(std::uint64_t x, std::uint64_t n, unsigned w) {
+  if (w <= 32) {  // x n below 2^64: the common case, one multiplication
+    const std::uint64_t p = x * n;
+    return {p >> w, p & ((std::uint64_t{1} << w) - 1)};
+  }
+  const wide_uint p = wide_uint::full_product(x, n);
+  const wide_uint low_mask = wide_uint::power_of_two(w) - 1u;
+  return {(p >> w).low, (p & low_mask).low};
+}
+
+// The mask of the least power of two at least n, n at least 1: 2^64 - 1 past 2^63.
+constexpr std::uint64_t next_power_mask(std::uint64_t n) {
+  return n <= 1 ? 0 : ~std::uint64_t{0} >> std::countl_zero(n - 1);
+}
+
+// n as a double holds it: n itself to 2^53, then rounded to 53 bits, to nearest, ties to
+// even, as the conversion rounds it; significand * 2^exponent.
+struct double_of_range {
+  std::uint64_t significand;
+  unsigned exponent;
+};
+constexpr double_of_range double_of(std::uint64_t n) {
+  const unsigned length = static_cast<unsigned>(std::bit_width(n));
+  if (length <= 53) {
+    return {n, 0};
+  }
+  unsigned shift = length - 53;
+  std::uint64_t m = n >> shift;
+  const std::uint64_t rest = n & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (m & 1) != 0)) {
+    ++m;
+    if (m == std::uint64_t{1} << 53) {
+      m >>= 1;
+      ++shift;
+    }
+  }
+  return {m, shift};
+}
+
+// floor(k / 2^p * double(n)) with the product rounded once to double's 53 bits, to
+// nearest, ties to even, as IEEE arithmetic rounds it; k below 2^p, p at most 53. In
+// integers: x87 arithmetic (FLT_EVAL_METHOD 2) rounds a product of more than 64 bits
+// twice, once to 64 bits and again when stored, and this is the value it should have.
+constexpr std::uint64_t double_product_floor(std::uint64_t k, unsigned p, std::uint64_t n) {
+  const double_of_range d = double_of(n);
+  wide_uint product = wide_uint::full_product(k, d.significand);
+  const unsigned length = product.bit_width();
+  if (length > 53) {
+    const unsigned dropped = length - 53;
+    const wide_uint kept = product >> dropped;
+    const wide_uint rest = product - (kept << dropped);
+    const wide_uint half = wide_uint::power_of_two(dropped - 1);
+    const bool up = rest > half || (rest == half && (kept.low & 1) != 0);
+    product = (kept + (up ? 1u : 0u)) << dropped;
+  }
+  // value = product * 2^exponent / 2^p, floored
+  if (d.exponent >= p) {
+    return (product << (d.exponent - p)).low;
+  }
+  return (product >> (p - d.exponent)).low;
+}
 
 enum class reduction {
   remainder,                   // x % n
@@ -67,58 +152,65 @@ template <std::floating_point T>
 inline T unit_interval_value(std::uint64_t x, unsigned raw_bits) {
   constexpr unsigned significand = static_cast<unsigned>(std::numeric_limits<T>::digits);
   const unsigned kept = raw_bits < significand ? raw_bits : significand;
-  const auto top = static_cast<std::uint32_t>(x >> (raw_bits - kept));
+  const std::uint64_t top = x >> (raw_bits - kept);
   return static_cast<T>(top) / static_cast<T>(std::uint64_t{1} << kept);
 }
 
 template <std::floating_point T, raw_source Raw>
-std::uint32_t floating_multiply_draw(Raw& raw, reduction_shape s) {
+std::uint64_t floating_multiply_draw(Raw& raw, reduction_shape s) {
+#if FLT_EVAL_METHOD != 0
+  if constexpr (std::is_same_v<T, double>) {
+    // A product past 64 bits would round twice in x87's registers.
+    const unsigned kept = s.raw_bits < 53 ? s.raw_bits : 53;
+    if (kept + static_cast<unsigned>(std::bit_width(s.range)) > 64) {
+      return double_product_floor(static_cast<std::uint64_t>(raw()) >> (s.raw_bits - kept),
+                                  kept, s.range);
+    }
+  }
+#endif
   const T u = unit_interval_value<T>(raw(), s.raw_bits);
-  return static_cast<std::uint32_t>(rounded_to_type<T>(u * static_cast<T>(s.range)));
+  return static_cast<std::uint64_t>(rounded_to_type<T>(u * static_cast<T>(s.range)));
 }
 
 // One value of 0..range-1 by reduction R; R fixed when built, as a program writes it.
 template <reduction R, raw_source Raw>
-std::uint32_t reduce_one_draw(Raw& raw, reduction_shape s) {
+std::uint64_t reduce_one_draw(Raw& raw, reduction_shape s) {
   const std::uint64_t n = s.range;
-  const std::uint64_t raw_mask = s.raw_values() - 1;
   const auto next = [&raw]() -> std::uint64_t { return raw(); };
   if constexpr (R == reduction::remainder) {
-    return static_cast<std::uint32_t>(next() % n);
+    return next() % n;
   } else if constexpr (R == reduction::top_rejection) {
-    const std::uint64_t accepted_below = s.raw_values() / n * n;
+    const std::uint64_t last_accepted = s.raw_max() - s.left_over();
     std::uint64_t x = next();
-    while (x >= accepted_below) {
+    while (x > last_accepted) {
       x = next();
     }
-    return static_cast<std::uint32_t>(x % n);
+    return x % n;
   } else if constexpr (R == reduction::multiply_shift) {
-    return static_cast<std::uint32_t>((next() * n) >> s.raw_bits);
+    return multiply_split(next(), n, s.raw_bits).high;
   } else if constexpr (R == reduction::nearly_divisionless) {
-    std::uint64_t product = next() * n;
-    std::uint64_t low = product & raw_mask;
-    if (low < n) {
-      const std::uint64_t threshold = (s.raw_values() - n) % n;
-      while (low < threshold) {
-        product = next() * n;
-        low = product & raw_mask;
+    split_product p = multiply_split(next(), n, s.raw_bits);
+    if (p.low < n) {
+      const std::uint64_t threshold = s.left_over();
+      while (p.low < threshold) {
+        p = multiply_split(next(), n, s.raw_bits);
       }
     }
-    return static_cast<std::uint32_t>(product >> s.raw_bits);
+    return p.high;
   } else if constexpr (R == reduction::threshold_rejection) {
-    const std::uint64_t threshold = (s.raw_values() - n) % n;
+    const std::uint64_t threshold = s.left_over();
     std::uint64_t x = next();
     while (x < threshold) {
       x = next();
     }
-    return static_cast<std::uint32_t>(x % n);
+    return x % n;
   } else if constexpr (R == reduction::bitmask_rejection) {
-    const std::uint64_t mask = std::bit_ceil(n) - 1;
+    const std::uint64_t mask = next_power_mask(n);
     std::uint64_t x = next() & mask;
     while (x >= n) {
       x = next() & mask;
     }
-    return static_cast<std::uint32_t>(x);
+    return x;
   } else if constexpr (R == reduction::float_multiply) {
     return floating_multiply_draw<float>(raw, s);
   } else {
@@ -129,7 +221,7 @@ std::uint32_t reduce_one_draw(Raw& raw, reduction_shape s) {
 
 // The same, with the reduction chosen when it runs.
 template <raw_source Raw>
-std::uint32_t reduce_one_draw(reduction r, Raw& raw, reduction_shape s) {
+std::uint64_t reduce_one_draw(reduction r, Raw& raw, reduction_shape s) {
   switch (r) {
     case reduction::remainder:
       return reduce_one_draw<reduction::remainder>(raw, s);
