@@ -3,15 +3,21 @@
 // standard error, in one write, and its status: never status 0 after lost output, never by
 // a signal.
 
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,6 +59,11 @@ std::string cannot_write_line(const tested_program& program, const std::string& 
                               int error) {
   return std::string(program.name) + ": cannot write " + output + ": " + std::strerror(error) +
          "\n";
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string out_of_memory_line(const tested_program& program) {
@@ -433,6 +444,92 @@ TEST_P(CommandLine, RefusedInOneLineAndStatusTwoBeforeAnyWorkOrAnsweredWithStatu
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CommandLine, testing::ValuesIn(command_line_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- a terminal ---------------------------------------------------------------------
+
+struct terminal_case {
+  const char* name;
+  const tested_program* program;
+  std::vector<std::string> args;  // of a run of about a second; FILE as above
+  const char* work;               // as the meter names it
+};
+
+void PrintTo(const terminal_case& c, std::ostream* os) { *os << c.name; }
+
+const terminal_case terminal_cases[] = {
+    {"modbench_spread", &modbench_spread, {"1000"}, "seeds"},
+    {"value_frequencies", &value_frequencies, {"FILE", "100000000"}, "draws"},
+};
+
+class OnATerminal : public testing::TestWithParam<terminal_case> {};
+
+// Standard error a terminal: the tool's progress, each line drawn over the one before,
+// and nothing else there; the line blank at the end; the output as without a terminal.
+TEST_P(OnATerminal, ShowsOnlyItsProgressAndClearsItsLine) {
+  const terminal_case& c = GetParam();
+  int controller = -1;
+  int device = -1;
+  ASSERT_EQ(::openpty(&controller, &device, nullptr, nullptr, nullptr), 0);
+  termios mode{};
+  ::tcgetattr(device, &mode);
+  ::cfmakeraw(&mode);  // bytes as written
+  ::tcsetattr(device, TCSANOW, &mode);
+
+  const std::string file = testing::TempDir() + "failure_run_terminal_" + c.name + ".txt";
+  std::vector<std::string> args = c.args;
+  for (std::string& arg : args) {
+    if (arg == "FILE") arg = file;
+  }
+  const run_result plain = run_program(c.program->path, {.args = args});
+  const std::string plain_file = read_file(file);
+  const run_result run = run_program(c.program->path, {.args = args, .err_fd = device});
+  const std::string run_file = read_file(file);
+  ::unlink(file.c_str());
+
+  // A mark after the run's last byte: what comes before it is the run's.
+  constexpr char mark = '\x1f';
+  ASSERT_EQ(::write(device, &mark, 1), 1);
+  std::string shown;
+  for (;;) {
+    pollfd ready{controller, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 10'000), 1) << "no mark after " << shown;
+    char bytes[4096];
+    const ssize_t got = ::read(controller, bytes, sizeof bytes);
+    ASSERT_GT(got, 0);
+    shown.append(bytes, static_cast<std::size_t>(got));
+    if (shown.back() == mark) break;
+  }
+  shown.pop_back();
+  ::close(device);
+  ::close(controller);
+
+  EXPECT_TRUE(exited_with(run.wait_status, 0)) << describe_status(run.wait_status);
+  EXPECT_TRUE(exited_with(plain.wait_status, 0)) << describe_status(plain.wait_status);
+  EXPECT_EQ(run.out, plain.out);
+  EXPECT_EQ(run_file, plain_file);
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
+  // Every stretch from a '\r' on is a progress line, or spaces that blank it.
+  const std::regex progress_line(std::string(c.program->name) + ": " + c.work +
+                                 " [0-9]+% \\([0-9]+ of [0-9]+\\) *");
+  std::string line;
+  std::size_t start = 0;
+  while (start < shown.size()) {
+    ASSERT_EQ(shown[start], '\r') << shown;
+    const std::size_t end = std::min(shown.find('\r', start + 1), shown.size());
+    const std::string piece = shown.substr(start + 1, end - start - 1);
+    EXPECT_TRUE(std::regex_match(piece, progress_line) ||
+                piece.find_first_not_of(' ') == std::string::npos)
+        << "[" << piece << "]";
+    line = piece;
+    start = end;
+  }
+  // The last stretch blanks the line, and the cursor is back at its start.
+  EXPECT_EQ(line.find_first_not_of(' '), std::string::npos) << "[" << line << "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, OnATerminal, testing::ValuesIn(terminal_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- short of memory ------------------------------------------------------------------

@@ -32,6 +32,7 @@ struct run_options {
   sigpipe on_sigpipe = sigpipe::default_action;
   std::vector<std::string> environment{};  // NAME=value, ahead of this process's own
   std::vector<std::string> launcher{};     // a command that execs the program as its $0
+  int err_fd = -1;  // standard error, e.g. a terminal, in place of the captured file
 };
 
 struct run_result {
@@ -204,7 +205,7 @@ inline run_result run_program(const char* path, const run_options& options = {})
       actions.add_dup2(pipe_without_reader.write_fd(), STDOUT_FILENO);
       break;
   }
-  actions.add_dup2(err_file.fd(), STDERR_FILENO);
+  actions.add_dup2(options.err_fd >= 0 ? options.err_fd : err_file.fd(), STDERR_FILENO);
   // The program's own files then take the descriptors from 3 up, as from a shell.
   actions.add_close_from(3);
 
