@@ -575,7 +575,7 @@ TEST_P(FailingMalloc, EndsWithTheOutOfMemoryLineInOneWriteOrWhole) {
   const failing_malloc_case& c = GetParam();
   const tested_program& program = *c.program;
   const bool own_args = !c.args.empty();
-  const auto environment = [&c](int failing_call) {
+  const auto environment = [](int failing_call) {
     return std::vector<std::string>{preloaded({FAILING_MALLOC_PATH, FAILING_WRITE_PATH}),
                                     "FAILING_MALLOC=" + std::to_string(failing_call),
                                     "FAILING_WRITE=2:2:" + std::to_string(EIO)};
