@@ -135,10 +135,10 @@ const write_failure_case write_failure_cases[] = {
     {"value_frequencies_file_second", &value_frequencies, buffering::full, 2, EINTR, true},
     {"value_frequencies_file_fourth", &value_frequencies, buffering::full, 4, EIO, true},
     // rangebench writes its report in one piece at the end: the C library passes it on in
-    // lines when line-buffered, in two writes when not.
+    // 41 writes when line-buffered (its --draws 0 answer), in two when not.
     {"rangebench_line_first", &rangebench, buffering::line, 1, EIO, true},
-    {"rangebench_line_last", &rangebench, buffering::line, 14, ENOSPC, true},
-    {"rangebench_line_past_the_last", &rangebench, buffering::line, 15, EIO, false},
+    {"rangebench_line_last", &rangebench, buffering::line, 41, ENOSPC, true},
+    {"rangebench_line_past_the_last", &rangebench, buffering::line, 42, EIO, false},
     {"rangebench_full_first", &rangebench, buffering::full, 1, EAGAIN, true},
     {"rangebench_full_last", &rangebench, buffering::full, 2, EINTR, true},
     {"rangebench_full_past_the_last", &rangebench, buffering::full, 3, EIO, false},
