@@ -29,27 +29,31 @@ constexpr std::uint64_t most_seeds = 1'000'000;
 constexpr std::uint64_t default_seeds = 20'000;
 // Measured with `/usr/bin/time -f "%e s %M KB" modbench_spread 20000` on an AMD EPYC,
 // AuthenticAMD family 25 model 1 (Zen 3), on 2027-01-03: 9.5 s, 7.3 MB at most.
-constexpr std::string_view help =
-    "usage: modbench_spread [SEEDS [COUNTS]]\n"
-    "How far modbench's counts move from seed to seed: modbench's reports from SEEDS seeds\n"
-    "(1 to 1000000, default 20000) spread evenly along the 15-bit generator's cycle, the\n"
-    "mean and standard deviation of a trial's count and of the ten trials' average, as a\n"
-    "Markdown table on standard output beside the binomial figures of independent draws.\n"
-    "COUNTS, when named, is a file that receives for gnuplot every trial's counts of 5 and\n"
-    "of 9995, one trial a line, then after two blank lines every report's averages.\n"
-    "\n"
-    "A run costs about half a millisecond and 180 bytes a seed: 10 s and 8 MB at 20000\n"
-    "seeds, 8 minutes and 190 MB at 1000000 (an AMD EPYC, Zen 3). On a terminal, standard\n"
-    "error shows how far it has come.\n"
-    "\n"
-    "  -h, --help  this text        --version  the version\n";
+std::string help_text() {
+  return "usage: modbench_spread [SEEDS [COUNTS]]\n"
+         "How far modbench's counts move from seed to seed: modbench's reports from SEEDS seeds\n"
+         "(1 to " + std::to_string(most_seeds) + ", default " + std::to_string(default_seeds) +
+         ") spread evenly along the 15-bit generator's cycle, the\n"
+         "mean and standard deviation of a trial's count and of the " +
+         std::to_string(trial_count) + " trials' average, as a\n"
+         "Markdown table on standard output beside the binomial figures of independent draws.\n"
+         "COUNTS, when named, is a file that receives for gnuplot every trial's counts of " +
+         std::to_string(low_value) + " and\nof " + std::to_string(high_value) +
+         ", one trial a line, then after two blank lines every report's averages.\n"
+         "\n"
+         "A run costs about half a millisecond and 180 bytes a seed: 10 s and 8 MB at 20000\n"
+         "seeds, 8 minutes and 190 MB at 1000000 (an AMD EPYC, Zen 3). On a terminal, standard\n"
+         "error shows how far it has come.\n"
+         "\n"
+         "  -h, --help  this text        --version  the version\n";
+}
 
 }  // namespace
 
 MODBIAS_OUT_OF_MEMORY_ENDING("modbench_spread");
 
 int main(int argc, char** argv) {
-  const operand_line line = read_operands(program, argc, argv, help, 2);
+  const operand_line line = read_operands(program, argc, argv, help_text(), 2);
   if (line.ended_with) {
     return *line.ended_with;
   }

@@ -29,18 +29,22 @@ constexpr std::uint64_t default_draws = 100'000'000;
 // Measured with `/usr/bin/time -f "%e s %M KB" value_frequencies FILE` and with DRAWS
 // 1000000000 on an AMD EPYC, AuthenticAMD family 25 model 1 (Zen 3), on 2027-01-03:
 // 0.65 s and 6.5 s, 3.7 MB at most.
-constexpr std::string_view help =
-    "usage: value_frequencies OUTPUT [DRAWS]\n"
-    "How often each value 0..9999 comes up in DRAWS draws (1 to 10000000000, default\n"
-    "100000000) of each source, one draw at a time from fixed seeds: % 10000 of the 15-bit\n"
-    "generator and MT19937 with rejection. OUTPUT, a file, receives each value's counts\n"
-    "beside their exact expectations, the table that value_frequencies.gp draws.\n"
-    "\n"
-    "A run costs about 6.5 ns for a draw of both sources, and 4 MB: 0.7 s at 100000000,\n"
-    "a minute at 10000000000 (an AMD EPYC, Zen 3). On a terminal, standard error shows how\n"
-    "far it has come.\n"
-    "\n"
-    "  -h, --help  this text        --version  the version\n";
+std::string help_text() {
+  return "usage: value_frequencies OUTPUT [DRAWS]\n"
+         "How often each value 0.." + std::to_string(value_range - 1) +
+         " comes up in DRAWS draws (1 to " + std::to_string(most_draws) + ", default\n" +
+         std::to_string(default_draws) +
+         ") of each source, one draw at a time from fixed seeds: % " +
+         std::to_string(value_range) + " of the 15-bit\n"
+         "generator and MT19937 with rejection. OUTPUT, a file, receives each value's counts\n"
+         "beside their exact expectations, the table that value_frequencies.gp draws.\n"
+         "\n"
+         "A run costs about 6.5 ns for a draw of both sources, and 4 MB: 0.7 s at 100000000,\n"
+         "a minute at 10000000000 (an AMD EPYC, Zen 3). On a terminal, standard error shows how\n"
+         "far it has come.\n"
+         "\n"
+         "  -h, --help  this text        --version  the version\n";
+}
 
 // Fixed seeds, so the picture is the same on every run: the first seeds of the C
 // standard's example and of std::mt19937.
@@ -69,7 +73,7 @@ std::vector<std::uint64_t> count_values(Source& source, std::uint64_t draws,
 MODBIAS_OUT_OF_MEMORY_ENDING("value_frequencies");
 
 int main(int argc, char** argv) {
-  const operand_line line = read_operands(program, argc, argv, help, 2);
+  const operand_line line = read_operands(program, argc, argv, help_text(), 2);
   if (line.ended_with) {
     return *line.ended_with;
   }
