@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "reductions/preimage_counts.h"
+#include "reductions/wide_uint.h"
 
 // What a reduction's preimage counts say to a reader: how unequal the values are, how
 // often a watched value comes up, what is thrown away, and how long a run must be before
@@ -18,7 +19,9 @@ struct bias_profile {
   std::uint64_t values_with_most = 0;
   std::uint64_t fewest = 0;          // preimages of the least likely values
   std::uint64_t values_with_fewest = 0;
-  std::uint64_t accepted = 0;        // raw values that give a value of the range
+  // Raw values that give a value of the range: 2^64 itself for a 64-bit source that rejects
+  // none, so 128 bits, exact (a double would lose the last units of 2^64 - 1616).
+  wide_uint accepted = 0;
   std::uint64_t rejected = 0;
   std::uint64_t out_of_range = 0;    // raw values that give a value past it
 
@@ -47,7 +50,7 @@ inline bias_profile profile_of(const preimage_counts& counts) {
     p.values_with_most = counts.classes.back().values;
   }
   for (const preimage_class& c : counts.classes) {
-    p.accepted += c.preimages * c.values;
+    p.accepted += wide_uint::full_product(c.preimages, c.values);
   }
   p.rejected = counts.rejected;
   p.out_of_range = counts.out_of_range;

@@ -6,15 +6,16 @@
 #include <limits>
 #include <map>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
-#include "reductions/modular_window.h"
 #include "reductions/range_reductions.h"
+#include "reductions/wide_uint.h"
 
 // The exact bias of a reduction: how many of the 2^w equally likely raw values give each
 // value, and how many are rejected. A value's probability is its count over the raw values
 // accepted, so these counts are the whole story; no sampling. The values are gathered in
-// classes of equal counts, so that a range near 2^32 takes no memory per value.
+// classes of equal counts, so that a range near 2^64 takes no memory per value.
 namespace modbias {
 
 struct preimage_class {
@@ -32,19 +33,20 @@ struct preimage_counts {
 namespace preimage_counts_detail {
 
 // The value that raw value x alone gives, for a reduction that rejects nothing.
-inline std::uint32_t value_of_raw(reduction r, std::uint64_t x, reduction_shape s) {
+inline std::uint64_t value_of_raw(reduction r, std::uint64_t x, reduction_shape s) {
   auto raw = [x] { return x; };
   return reduce_one_draw(r, raw, s);
 }
 
-// The first raw value that gives v or more under an order-keeping reduction, by bisection:
-// 2^w when there is none.
-inline std::uint64_t first_raw_reaching(reduction r, std::uint64_t v, reduction_shape s) {
-  std::uint64_t low = 0;  // every raw value below low gives less than v
-  std::uint64_t high = s.raw_values();  // high gives v or more, or is past the end
+// The first of the top `kept` bits' values t (raw value t 2^(w - kept)) that gives v or more
+// under an order-keeping reduction, by bisection: 2^kept when there is none.
+inline std::uint64_t first_top_reaching(reduction r, std::uint64_t v, reduction_shape s,
+                                        unsigned kept) {
+  std::uint64_t low = 0;                          // every t below low gives less than v
+  std::uint64_t high = std::uint64_t{1} << kept;  // high gives v or more, or is past the end
   while (low < high) {
     const std::uint64_t middle = low + (high - low) / 2;
-    if (value_of_raw(r, middle, s) >= v) {
+    if (value_of_raw(r, middle << (s.raw_bits - kept), s) >= v) {
       high = middle;
     } else {
       low = middle + 1;
@@ -54,8 +56,8 @@ inline std::uint64_t first_raw_reaching(reduction r, std::uint64_t v, reduction_
 }
 
 // The first raw value that the exact multiply-shift takes to v: ceil(v 2^w / n).
-inline std::uint64_t first_raw_of_shift(std::uint64_t v, reduction_shape s) {
-  return (v * s.raw_values() + s.range - 1) / s.range;
+inline wide_uint first_raw_of_shift(std::uint64_t v, reduction_shape s) {
+  return ceiling_quotient(wide_uint::full_product(v, 1) << s.raw_bits, s.range);
 }
 
 // Classes from a count per value, the values not listed having `others` each.
@@ -64,11 +66,6 @@ class class_tally {
   void add(std::uint64_t preimages, std::uint64_t values) {
     if (values != 0) {
       by_preimages_[preimages] += values;
-    }
-  }
-  void remove(std::uint64_t preimages) {
-    if (--by_preimages_[preimages] == 0) {
-      by_preimages_.erase(preimages);
     }
   }
   std::vector<preimage_class> classes() const {
@@ -94,9 +91,9 @@ inline preimage_counts float_counts(reduction_shape s) {
   class_tally tally;
   std::uint64_t values_seen = 0;
   std::uint64_t run = 0;
-  std::uint32_t last = 0;
+  std::uint64_t last = 0;
   for (std::uint64_t top = 0; top < (std::uint64_t{1} << kept); ++top) {
-    const std::uint32_t v = value_of_raw(reduction::float_multiply, top << dropped, s);
+    const std::uint64_t v = value_of_raw(reduction::float_multiply, top << dropped, s);
     if (v >= s.range) {
       counts.out_of_range += per_input;
     } else if (run != 0 && v == last) {
@@ -117,95 +114,290 @@ inline preimage_counts float_counts(reduction_shape s) {
   return counts;
 }
 
-// The double form is the multiply-shift wherever the product x n fits double's 53 bits.
-// Past them a product rounds by at most 2^(b - 54), b its bit length, so only the last raw
-// value below a value k's first, x = ceil(k 2^w / n) - 1, can round up into k, and only
-// where x n falls short of k 2^w by at most that: where k (2^w mod n) mod n is that small.
-// The window is twice that bound, for arithmetic that rounds twice (x87's extended
-// products stored as double). Those few boundaries are found by Euclid's steps and each one
-// is asked of the one-draw form; every other value keeps the multiply-shift's count.
-inline preimage_counts double_counts(reduction_shape s) {
-  const std::uint64_t raw = s.raw_values();
-  const std::uint64_t n = s.range;
-  preimage_counts counts;
-  class_tally tally;
-  tally.add(raw / n, n - raw % n);
-  tally.add(raw / n + 1, raw % n);
-  const unsigned product_bits = s.raw_bits + static_cast<unsigned>(std::bit_width(n - 1));
-  if (product_bits > std::numeric_limits<double>::digits && raw % n != 0) {
-    const std::uint64_t rounding = std::uint64_t{1}
-                                   << (product_bits - std::numeric_limits<double>::digits);
-    // Value n has no first raw value: the top one, 2^w - 1, falls n short of n 2^w.
-    std::vector<std::uint64_t> moved;  // values whose first raw value moved one down
-    for (const std::uint64_t k : multiples_in_window(raw % n, n, 1, n - 1, 1, rounding)) {
-      const std::uint64_t x = first_raw_of_shift(k, s) - 1;
-      const std::uint64_t v = value_of_raw(reduction::double_multiply, x, s);
-      if (v == k) {
-        moved.push_back(k);
-      } else if (v != k - 1) {
-        throw std::logic_error("count_preimages: the double form moved a value by more than one");
+// sum of floor((a i + b) / m) over i = 0..len-1, by Euclid's steps on the lattice under the
+// line (the classical floor sum): each step swaps the roles of a and m, so a few dozen steps
+// for any size. Every figure here stays below 2^128 for the progressions below.
+inline wide_uint floor_sum(wide_uint len, wide_uint m, wide_uint a, wide_uint b) {
+  wide_uint sum = 0;
+  for (;;) {
+    if (a >= m) {
+      const wide_uint pairs = len.low % 2 == 0 ? (len >> 1) * (len - 1u)
+                                               : len * ((len - 1u) >> 1);
+      sum += pairs * (a / m);
+      a = a % m;
+    }
+    if (b >= m) {
+      sum += len * (b / m);
+      b = b % m;
+    }
+    const wide_uint top = a * len + b;
+    if (top < m) {
+      return sum;
+    }
+    len = top / m;
+    b = top % m;
+    std::swap(m, a);
+  }
+}
+
+// The double form floor(fl(u n')) with u = k / 2^p, k below 2^p, n' = n as a double, the
+// product rounded once to 53 bits, to nearest, ties to even. It keeps the order, so value
+// v's count is the distance between first(v) and first(v + 1), first(v) the least k whose
+// rounded product reaches v. That is exact, not searched: fl(x) >= d for a double d
+// exactly when x passes the midpoint between d and the double below it (or meets it, where
+// the tie goes to d: d's significand even), so first(d) = ceil(T / Q) or floor(T / Q) + 1 for
+// integers T = 2^S (d - gap / 2) and Q = n' 2^S / 2^p. Within a binade the gap is fixed, so
+// first() is the floor of a line along each run of values whose ties go one way (every
+// value below 2^52, alternate ones above): the counts of a run are two neighbours q and
+// q + 1, how many of each from a floor sum, with no value visited. Past 2^53 only the
+// doubles among the values are reached; the integers between have none.
+class unit_double_counter {
+ public:
+  unit_double_counter(unsigned p, std::uint64_t n) : p_(p), n_(n), d_(double_of(n)) {}
+
+  preimage_counts counts() {
+    const wide_uint end = wide_uint::power_of_two(p_);
+    // W: the least value whose first k is past the raw values (n + 1 when there is none).
+    std::uint64_t low = 1;
+    std::uint64_t high = n_;  // searching [1, n]; n + 1 stands for none
+    if (first(n_) < end) {
+      low = n_ + 1;
+    }
+    while (low < high && low <= n_) {
+      const std::uint64_t middle = low + (high - low) / 2;
+      if (first(middle) >= end) {
+        high = middle;
+      } else {
+        low = middle + 1;
       }
     }
-    std::vector<std::uint64_t> touched;
-    for (const std::uint64_t k : moved) {
-      touched.push_back(k - 1);
-      touched.push_back(k);
+    const std::uint64_t w = low;  // in 1..n + 1
+    preimage_counts counts;
+    if (w > n_) {
+      counts.out_of_range = (end - first(n_)).low;
     }
-    std::sort(touched.begin(), touched.end());
-    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-    const auto has_moved = [&moved](std::uint64_t k) {
-      return std::binary_search(moved.begin(), moved.end(), k);
-    };
-    for (const std::uint64_t v : touched) {
-      const std::uint64_t shift = first_raw_of_shift(v + 1, s) - first_raw_of_shift(v, s);
-      tally.remove(shift);
-      tally.add(shift - (has_moved(v + 1) ? 1 : 0) + (has_moved(v) ? 1 : 0), 1);
+    // Values below w - 1 have both edges within the raw values.
+    const std::uint64_t unclamped_end = std::min(w - 1, n_);
+    add_unclamped(unclamped_end);
+    if (w - 1 < n_) {
+      tally_.add((end - first(w - 1)).low, 1);
+      tally_.add(0, n_ - w);
+    }
+    counts.classes = tally_.classes();
+    return counts;
+  }
+
+  // The least k with fl(k n' / 2^p) >= v, v at least 1; past 2^p where none is below it.
+  wide_uint first(std::uint64_t v) const { return v == 0 ? wide_uint{0} : first_of_double(up(v)); }
+
+ private:
+  // The least double at least v.
+  static wide_uint up(std::uint64_t v) {
+    const unsigned length = static_cast<unsigned>(std::bit_width(v));
+    if (length <= 53) {
+      return v;
+    }
+    const unsigned shift = length - 53;
+    return ((wide_uint{v} + ((std::uint64_t{1} << shift) - 1)) >> shift) << shift;
+  }
+
+  struct binade {
+    unsigned scale;  // S
+    wide_uint q;     // Q
+  };
+  // d in [2^(length - 1), 2^length): the scale that makes the midpoints below it integers.
+  binade binade_of(unsigned length) const {
+    const int by_gap = 55 - static_cast<int>(length);
+    const int by_product = static_cast<int>(p_) - static_cast<int>(d_.exponent);
+    const int scale = std::max({by_gap, by_product, 0});
+    return {static_cast<unsigned>(scale),
+            wide_uint{d_.significand} << static_cast<unsigned>(
+                static_cast<int>(d_.exponent) - static_cast<int>(p_) + scale)};
+  }
+
+  // For double d, first(d) = floor((A d - c - tie) / Q) + 1: A = 2^S, c = 2^S gap / 2, tie 1
+  // where a product on the midpoint rounds up to d.
+  struct line {
+    binade b;
+    wide_uint c;
+  };
+  line line_of(unsigned length, bool power) const {
+    const binade b = binade_of(length);
+    // gap 2^(length - 53), or 2^(length - 54) below a power of two; c = 2^S gap / 2
+    const unsigned c_exponent = b.scale + length - (power ? 55 : 54);
+    return {b, wide_uint::power_of_two(c_exponent)};
+  }
+
+  static bool tie_goes_up(const wide_uint& d, unsigned length) {
+    if (length < 53) {
+      return true;  // the significand is d shifted up: even
+    }
+    return ((d >> (length - 53)).low & 1) == 0;
+  }
+
+  wide_uint first_of_double(const wide_uint& d) const {
+    const unsigned length = d.bit_width();
+    const bool power = d == wide_uint::power_of_two(length - 1);
+    const line l = line_of(length, power);
+    const wide_uint t = (d << l.b.scale) - l.c - (tie_goes_up(d, length) ? 1u : 0u);
+    return t / l.b.q + 1u;
+  }
+
+  // Values d0 + step j, j below len, whose next value is d0 + step j + next; the ties of
+  // the value and of its next one fixed along the run.
+  void add_run(const wide_uint& d0, const wide_uint& step, std::uint64_t len,
+               const wide_uint& next, unsigned length, bool tie_up, bool next_tie_up) {
+    if (len == 0) {
+      return;
+    }
+    const line l = line_of(length, false);
+    const wide_uint a = step << l.b.scale;
+    const wide_uint b0 = (d0 << l.b.scale) - l.c - (tie_up ? 1u : 0u);
+    const wide_uint b1 = ((d0 + next) << l.b.scale) - l.c - (next_tie_up ? 1u : 0u);
+    const wide_uint total = floor_sum(len, l.b.q, a, b1) - floor_sum(len, l.b.q, a, b0);
+    const std::uint64_t q = ((b1 - b0) / l.b.q).low;  // each count q or q + 1
+    const std::uint64_t more = (total - wide_uint::full_product(q, len)).low;
+    tally_.add(q, len - more);
+    tally_.add(q + 1, more);
+  }
+
+  void add_one(std::uint64_t v) {
+    tally_.add((first(v + 1) - first(v)).low, 1);
+  }
+
+  // Every value below `end`, each with both edges within the raw values.
+  void add_unclamped(std::uint64_t end) {
+    if (end == 0) {
+      return;
+    }
+    add_one(0);
+    for (unsigned length = 1; length <= 64; ++length) {
+      const std::uint64_t begin = std::uint64_t{1} << (length - 1);
+      if (begin >= end) {
+        break;
+      }
+      const std::uint64_t last = length == 64 ? ~std::uint64_t{0} : (begin << 1) - 1;
+      const std::uint64_t stop = std::min(last, end - 1);  // the binade's values in reach
+      if (length <= 53) {
+        add_one(begin);  // a power of two: its own gap
+        if (stop == begin) {
+          continue;
+        }
+        // begin + 1 .. stop, the top one alone where its next value is a power of two
+        const std::uint64_t run_end = stop == last ? stop - 1 : stop;
+        if (stop == last && last != begin) {
+          add_one(last);
+        }
+        if (run_end <= begin) {
+          continue;
+        }
+        const std::uint64_t count = run_end - begin;  // begin + 1 .. run_end
+        if (length < 53) {
+          add_run(begin + 1, 1u, count, 1u, length, true, true);
+        } else {
+          // ties go up on even values alone: even and odd values as two runs
+          const std::uint64_t first_odd = begin + 1;
+          const std::uint64_t odd = (count + 1) / 2;
+          const std::uint64_t even = count / 2;
+          add_run(first_odd, 2u, odd, 1u, length, false, true);
+          add_run(first_odd + 1, 2u, even, 1u, length, true, false);
+        }
+      } else {
+        // only the doubles, begin + i gap, are reached; each takes the k up to the next
+        const unsigned gap_shift = length - 53;
+        const std::uint64_t gap = std::uint64_t{1} << gap_shift;
+        const std::uint64_t doubles = ((stop - begin) >> gap_shift) + 1;  // i = 0..doubles-1
+        const std::uint64_t integers = stop - begin + 1;
+        tally_.add(0, integers - doubles);
+        add_one(begin);
+        const std::uint64_t top_i = (std::uint64_t{1} << 52) - 1;
+        std::uint64_t run_last = doubles - 1;  // the last i of the runs
+        if (run_last == top_i) {
+          add_double(wide_uint{begin} + wide_uint::full_product(top_i, gap), gap);
+          --run_last;
+        }
+        if (run_last == 0) {
+          continue;
+        }
+        // i = 1..run_last: odd i tie down, even i up
+        const std::uint64_t count = run_last;
+        const std::uint64_t odd = (count + 1) / 2;
+        const std::uint64_t even = count / 2;
+        const wide_uint step = wide_uint{gap} << 1;
+        add_run(wide_uint{begin} + gap, step, odd, gap, length, false, true);
+        add_run(wide_uint{begin} + (wide_uint{gap} << 1), step, even, gap, length, true, false);
+      }
     }
   }
-  counts.classes = tally.classes();
+
+  // A double past 2^53 whose next double is d + gap.
+  void add_double(const wide_uint& d, std::uint64_t gap) {
+    tally_.add((first_of_double(d + gap) - first_of_double(d)).low, 1);
+  }
+
+  unsigned p_;
+  std::uint64_t n_;
+  double_of_range d_;
+  class_tally tally_;
+};
+
+// The double form: the top min(w, 53) bits k of the raw value, u = k / 2^kept; each k stands
+// for 2^(w - kept) raw values.
+inline preimage_counts double_counts(reduction_shape s) {
+  const unsigned kept = std::min(s.raw_bits, 53u);
+  preimage_counts counts = unit_double_counter(kept, s.range).counts();
+  const unsigned dropped = s.raw_bits - kept;
+  for (preimage_class& c : counts.classes) {
+    c.preimages <<= dropped;
+  }
+  counts.out_of_range <<= dropped;
   return counts;
 }
 
 }  // namespace preimage_counts_detail
 
 // The raw values that give value v, each count by the formula count_preimages uses, or for
-// the order-keeping forms by bisecting the one-draw form itself at v's two edges.
-inline std::uint64_t preimages_of_value(reduction r, reduction_shape s, std::uint32_t v) {
+// the floating forms by bisecting the one-draw form itself at v's two edges.
+inline std::uint64_t preimages_of_value(reduction r, reduction_shape s, std::uint64_t v) {
   if (!s.valid() || v >= s.range) {
     throw std::invalid_argument("preimages_of_value: raw width, range or value out of bounds");
   }
-  const std::uint64_t raw = s.raw_values();
+  const wide_uint raw = s.raw_total();
   const std::uint64_t n = s.range;
   switch (r) {
     case reduction::remainder:
-      return raw / n + (v < raw % n ? 1 : 0);
+      return (raw / n).low + (v < s.left_over() ? 1 : 0);
     case reduction::top_rejection:
     case reduction::nearly_divisionless:
     case reduction::threshold_rejection:
-      return raw / n;
+      return (raw / n).low;
     case reduction::bitmask_rejection:
-      return raw / std::bit_ceil(n);
+      return (raw / (wide_uint{next_power_mask(n)} + 1u)).low;
     case reduction::multiply_shift:
+      return (preimage_counts_detail::first_raw_of_shift(v + 1, s) -
+              preimage_counts_detail::first_raw_of_shift(v, s))
+          .low;
     case reduction::float_multiply:
     case reduction::double_multiply:
       break;
   }
-  return preimage_counts_detail::first_raw_reaching(r, std::uint64_t{v} + 1, s) -
-         preimage_counts_detail::first_raw_reaching(r, v, s);
+  const unsigned kept = std::min(s.raw_bits, r == reduction::float_multiply ? 24u : 53u);
+  return (preimage_counts_detail::first_top_reaching(r, v + 1, s, kept) -
+          preimage_counts_detail::first_top_reaching(r, v, s, kept))
+         << (s.raw_bits - kept);
 }
 
-// The counts, each from a formula: the integer reductions' by arithmetic, the floating
-// forms' from the one-draw form itself where its arithmetic can differ from the integers'
-// (so a floating form counts as the platform's floating arithmetic reduces it). Within a
-// second for every width up to 32 and every range.
+// The counts, each from a formula: the integer reductions' by arithmetic, the float form's
+// from its at most 2^24 inputs through the one-draw form, the double form's from the
+// boundaries of its rounded product. Milliseconds for every width to 64 and every range
+// but the float form's 2^24 inputs, a fraction of a second.
 inline preimage_counts count_preimages(reduction r, reduction_shape s) {
   if (!s.valid()) {
     throw std::invalid_argument("count_preimages: raw width or range out of bounds");
   }
-  const std::uint64_t raw = s.raw_values();
   const std::uint64_t n = s.range;
-  const std::uint64_t whole = raw / n;  // complete stretches of n raw values
-  const std::uint64_t left_over = raw % n;
+  const std::uint64_t whole = (s.raw_total() / n).low;  // complete stretches of n raw values
+  const std::uint64_t left_over = s.left_over();
   preimage_counts counts;
   preimage_counts_detail::class_tally tally;
   switch (r) {
@@ -228,10 +420,10 @@ inline preimage_counts count_preimages(reduction r, reduction_shape s) {
       counts.rejected = left_over;
       break;
     case reduction::bitmask_rejection: {
-      const std::uint64_t masked_values = std::bit_ceil(n);
-      const std::uint64_t per_masked = raw / masked_values;
+      const wide_uint masked_values = wide_uint{next_power_mask(n)} + 1u;
+      const std::uint64_t per_masked = (s.raw_total() / masked_values).low;
       tally.add(per_masked, n);
-      counts.rejected = (masked_values - n) * per_masked;
+      counts.rejected = ((masked_values - n) * per_masked).low;
       break;
     }
     case reduction::float_multiply:

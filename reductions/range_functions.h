@@ -407,7 +407,7 @@ std::uint64_t draw_with(Raw& raw, std::uint64_t n) {
 }
 
 // The exact counts of call f for range n, or why there are none.
-inline range_function_answer answer_of(range_function f, std::uint64_t n);
+inline range_function_answer answer_of(range_function f, std::uint64_t n);  // range_function_counts.h
 
 }  // namespace modbias
 
