@@ -58,11 +58,11 @@ std::string form_of(reduction r, reduction_shape s) {
       return "Lemire's nearly divisionless (multiply-shift with rejection)";
     case reduction::threshold_rejection:
       return formatted("`x < %llu` rejected (`(2^%u - %llu) %% %llu`), then ",
-                       static_cast<unsigned long long>((s.raw_values() - n) % n), w, n, n) +
+                       static_cast<unsigned long long>(s.left_over()), w, n, n) +
              remainder;
     case reduction::bitmask_rejection:
       return formatted("bitmask `x & %llu`, rejected from %llu up",
-                       static_cast<unsigned long long>(std::bit_ceil(std::uint64_t{n}) - 1), n);
+                       static_cast<unsigned long long>(next_power_mask(n)), n);
     case reduction::float_multiply:
       return w <= 24 ? formatted("`(int)(u * %llu.0f)`, float `u = x / 2^%u`", n, w)
                      : formatted("`(int)(u * %llu.0f)`, float `u = (x >> %u) / 2^24`", n, w - 24);
@@ -156,7 +156,7 @@ std::string verdict_sentence(const source_figures& s, const char* times) {
   const std::string subject = "`" + s.source.remainder + "` " + s.source.remainder_on;
   if (r.exact()) {
     return subject + " is exact: " + grouped(s.source.shape.range) + " divides the " +
-           grouped(s.source.shape.raw_values()) + " raw values.";
+           grouped_digits(decimal_text(s.source.shape.raw_total())) + " raw values.";
   }
   const bias_profile& p = r.profile;
   return subject + " is biased: " + grouped(p.values_with_most) + " of the " +
@@ -230,7 +230,8 @@ void write_times(report_writer& out, const range_answer& a, const source_figures
 
 void write_source(report_writer& out, const range_answer& a, const source_figures& s) {
   const reduction_shape shape = s.source.shape;
-  out.heading(s.source.title + ": " + grouped(shape.raw_values()) + " raw values into 0.." +
+  out.heading(s.source.title + ": " + grouped_digits(decimal_text(shape.raw_total())) +
+              " raw values into 0.." +
               std::to_string(shape.range - 1));
   const std::string values_times = std::string("values ") + out.times() + " preimages";
   text_table exact{{{"reduction"},

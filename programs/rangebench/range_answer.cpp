@@ -68,17 +68,17 @@ std::vector<source_table> common_sources(std::uint64_t range) {
   if (range <= fifteen_bit_raw_values) {
     sources.push_back({"The 15-bit generator (RAND_MAX 32767)",
                        "x % " + n, "of the 15-bit generator (RAND_MAX 32767)",
-                       {fifteen_bits, static_cast<std::uint32_t>(range)}});
+                       {fifteen_bits, range}});
   }
   sources.push_back({"MT19937, 32-bit outputs", "x % " + n, "of MT19937's 32-bit outputs",
-                     {32, static_cast<std::uint32_t>(range)},
+                     {32, range},
                      range <= (std::uint64_t{1} << glibc_rand_bits)});
   return sources;
 }
 
 source_table named_source_table(std::uint64_t range, const named_source& source) {
   const std::string n = std::to_string(range);
-  const reduction_shape shape{source.raw_bits, static_cast<std::uint32_t>(range)};
+  const reduction_shape shape{source.raw_bits, range};
   if (source.rand_max) {
     const std::string rand_max = std::to_string(*source.rand_max);
     return {"rand() with RAND_MAX " + rand_max, "rand() % " + n, "with RAND_MAX " + rand_max,

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/progress.h"
 #include "experiment/experiment_constants.h"
 #include "experiment/watched_values.h"
 #include "programs/rangebench/processor_name.h"
@@ -33,24 +34,26 @@ struct counted_pair {
   std::uint64_t high;
 };
 
-using output_list = std::shared_ptr<const std::vector<std::uint32_t>>;
+template <class Word>
+using output_list = std::shared_ptr<const std::vector<Word>>;
 
 // MT19937's outputs for the timed ways, made in bulk beforehand so that a time is the
-// way's own and not the engine's: 2^16 outputs (256 KiB), read in a ring.
+// way's own and not the engine's: 2^16 of them (256 KiB of 32-bit words), read in a ring.
+template <class Word>
 class output_ring {
  public:
   static constexpr std::size_t size = std::size_t{1} << 16;
 
-  explicit output_ring(output_list outputs) : outputs_(std::move(outputs)) {}
+  explicit output_ring(output_list<Word> outputs) : outputs_(std::move(outputs)) {}
 
-  std::uint32_t operator()() {
-    const std::uint32_t x = (*outputs_)[next_];
+  Word operator()() {
+    const Word x = (*outputs_)[next_];
     next_ = (next_ + 1) & (size - 1);
     return x;
   }
 
  private:
-  output_list outputs_;
+  output_list<Word> outputs_;
   std::size_t next_ = 0;
 };
 
@@ -68,25 +71,26 @@ watched_counts count_each(Draw draw, std::uint64_t draws, counted_pair watched) 
 
 // One draw at a time through way R's one-draw form; the shape from `shape_of`, a constant
 // where the range is known when built.
-template <reduction R, class ShapeOf>
-timed_loop one_draw_loop(const output_list& outputs, ShapeOf shape_of, counted_pair watched) {
-  auto ring = std::make_shared<output_ring>(outputs);
+template <reduction R, class Word, class ShapeOf>
+timed_loop one_draw_loop(const output_list<Word>& outputs, ShapeOf shape_of,
+                         counted_pair watched) {
+  auto ring = std::make_shared<output_ring<Word>>(outputs);
   return {[ring, shape_of, watched](std::uint64_t draws) {
     return count_each([&] { return reduce_one_draw<R>(*ring, shape_of()); }, draws, watched);
   }};
 }
 
 // A loop for every way of every_reduction, made from the list itself.
-template <class ShapeOf, std::size_t... K>
-std::vector<std::pair<reduction, timed_loop>> way_loops(const output_list& outputs,
+template <class Word, class ShapeOf, std::size_t... K>
+std::vector<std::pair<reduction, timed_loop>> way_loops(const output_list<Word>& outputs,
                                                          ShapeOf shape_of, counted_pair watched,
                                                          std::index_sequence<K...>) {
   return {{every_reduction[K],
            one_draw_loop<every_reduction[K]>(outputs, shape_of, watched)}...};
 }
 
-template <class ShapeOf>
-std::vector<std::pair<reduction, timed_loop>> way_loops(const output_list& outputs,
+template <class Word, class ShapeOf>
+std::vector<std::pair<reduction, timed_loop>> way_loops(const output_list<Word>& outputs,
                                                          ShapeOf shape_of, counted_pair watched) {
   return way_loops(outputs, shape_of, watched,
                    std::make_index_sequence<std::size(every_reduction)>{});
@@ -99,12 +103,17 @@ time_spread spread_of(std::vector<double> xs) {
   return {median, xs.front(), xs.back()};
 }
 
-// Runs every loop `rounds` times in turn; the sum of what they counted.
+// Runs every loop `rounds` times in turn; the sum of what they counted. The meter moves
+// between loops, never inside a timed one.
 std::uint64_t run_rounds(const std::vector<timed_loop*>& loops, std::uint64_t draws,
                          std::uint64_t rounds) {
   std::uint64_t seen = 0;
+  progress_meter progress("rangebench", "timed draws", draws * rounds * loops.size());
+  std::uint64_t done = 0;
   for (std::uint64_t round = 0; round < rounds; ++round) {
     for (timed_loop* loop : loops) {
+      progress.advance(done);
+      done += draws;
       const auto start = std::chrono::steady_clock::now();
       const watched_counts counts = loop->run(draws);
       const std::chrono::duration<double, std::nano> took =
@@ -118,19 +127,34 @@ std::uint64_t run_rounds(const std::vector<timed_loop*>& loops, std::uint64_t dr
 
 }  // namespace
 
-timing_figures time_ways(reduction_shape s, bool programs_case, std::uint64_t draws,
-                         std::uint64_t rounds) {
-  auto outputs = std::make_shared<std::vector<std::uint32_t>>(output_ring::size);
-  mt19937_engine engine(5489u);
-  for (std::uint32_t& x : *outputs) {
-    x = engine() >> (32 - s.raw_bits);
+namespace {
+
+// The top w bits of one 32-bit output, or past 32 bits of two, the first the high word.
+template <class Word>
+Word raw_value_of(mt19937_engine& engine, unsigned w) {
+  if constexpr (sizeof(Word) == 4) {
+    return engine() >> (32 - w);
+  } else {
+    const std::uint64_t high = engine();
+    return ((high << 32) | engine()) >> (64 - w);
   }
+}
+
+template <class Word>
+timing_figures timed_on(reduction_shape s, bool programs_case, std::uint64_t draws,
+                        std::uint64_t rounds) {
+  std::vector<Word> made(output_ring<Word>::size);
+  mt19937_engine engine(5489u);
+  for (Word& x : made) {
+    x = raw_value_of<Word>(engine, s.raw_bits);
+  }
+  const output_list<Word> outputs = std::make_shared<const std::vector<Word>>(std::move(made));
   const counted_pair watched =
       programs_case ? counted_pair{low_value, high_value} : counted_pair{0, s.range - 1u};
   constexpr reduction_shape programs_shape{32, value_range};
   auto ways = programs_case ? way_loops(outputs, [] { return programs_shape; }, watched)
                             : way_loops(outputs, [s] { return s; }, watched);
-  auto ring = std::make_shared<output_ring>(outputs);
+  auto ring = std::make_shared<output_ring<Word>>(outputs);
   timed_loop harness{[ring, watched](std::uint64_t n) {
     return count_each([&] { return (*ring)(); }, n, watched);
   }};
@@ -177,6 +201,14 @@ timing_figures time_ways(reduction_shape s, bool programs_case, std::uint64_t dr
     t.beside.push_back({name, spread_of(loop.nanoseconds_per_draw)});
   }
   return t;
+}
+
+}  // namespace
+
+timing_figures time_ways(reduction_shape s, bool programs_case, std::uint64_t draws,
+                         std::uint64_t rounds) {
+  return s.raw_bits <= 32 ? timed_on<std::uint32_t>(s, programs_case, draws, rounds)
+                          : timed_on<std::uint64_t>(s, programs_case, draws, rounds);
 }
 
 }  // namespace modbias
