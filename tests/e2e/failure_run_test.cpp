@@ -61,6 +61,11 @@ std::string cannot_write_line(const tested_program& program, const std::string& 
          "\n";
 }
 
+// A file of this process's own: builds of one tree may run this suite at once.
+std::string temporary_path(const std::string& name) {
+  return testing::TempDir() + "failure_run_" + name + "_" + std::to_string(::getpid()) + ".txt";
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -249,7 +254,7 @@ class CloseFailure : public testing::TestWithParam<close_failure_case> {};
 
 TEST_P(CloseFailure, EndsWithOneLineNamingTheOutputAndStatusOne) {
   const close_failure_case& c = GetParam();
-  const std::string file = testing::TempDir() + "failure_run_close_" + c.name + ".txt";
+  const std::string file = temporary_path(std::string("close_") + c.name);
   std::vector<std::string> args = c.args;
   for (std::string& arg : args) {
     if (arg == "FILE") arg = file;
@@ -398,7 +403,7 @@ class CommandLine : public testing::TestWithParam<command_line_case> {};
 // help or a version in two writes would lose its end.
 TEST_P(CommandLine, RefusedInOneLineAndStatusTwoBeforeAnyWorkOrAnsweredWithStatusZero) {
   const command_line_case& c = GetParam();
-  const std::string file = testing::TempDir() + "failure_run_" + c.name + ".txt";
+  const std::string file = temporary_path(c.name);
   ::unlink(file.c_str());
   std::vector<std::string> args = c.args;
   for (std::string& arg : args) {
@@ -476,7 +481,7 @@ TEST_P(OnATerminal, ShowsOnlyItsProgressAndClearsItsLine) {
   ::cfmakeraw(&mode);  // bytes as written
   ::tcsetattr(device, TCSANOW, &mode);
 
-  const std::string file = testing::TempDir() + "failure_run_terminal_" + c.name + ".txt";
+  const std::string file = temporary_path(std::string("terminal_") + c.name);
   std::vector<std::string> args = c.args;
   for (std::string& arg : args) {
     if (arg == "FILE") arg = file;
