@@ -13,7 +13,9 @@
 
 #include "tests/failing_stream.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <process.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,8 +31,14 @@ std::string read_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Named by process: builds of one tree may run these tests at once.
 std::string temporary_path(const char* name) {
-  return testing::TempDir() + name;
+#if defined(_WIN32)
+  const int process = _getpid();
+#else
+  const int process = static_cast<int>(::getpid());
+#endif
+  return testing::TempDir() + std::to_string(process) + "_" + name;
 }
 
 TEST(CheckedOutputStream, WritesWhatItIsGivenThroughTheOutput) {
