@@ -19,9 +19,14 @@ namespace range_functions_detail {
 inline range_function_answer form_answer(reduction r, unsigned raw_bits, std::uint64_t n,
                                          unsigned word_bits, unsigned divisions) {
   range_function_answer a;
-  a.raw_bits = raw_bits;
   a.word_bits = word_bits;
   a.divisions = divisions;
+  if (raw_bits == 64 && n == 1) {
+    // Its one value from all 2^64 raw values, past a count's 64 bits: counted as one of one.
+    a.counts.classes = {{1, 1}};
+    return a;
+  }
+  a.raw_bits = raw_bits;
   a.counts = count_preimages(r, {raw_bits, n});
   const unsigned words = word_bits >= raw_bits ? 1 : raw_bits / word_bits;
   const wide_uint total = wide_uint::power_of_two(raw_bits);
