@@ -10,7 +10,12 @@
 // error, as a network file system reports at close a write that failed after it was
 // accepted: the close the C library's fclose makes, which a preloaded close() does not
 // reach either. The descriptor is left open; the process ends soon after.
+//
+// FAILING_WRITE_COUNT=PATH keeps in that file how many writes to the watched descriptor
+// the process has made so far, in decimal: a run with call 0 (none fails) counts a whole
+// run's writes.
 
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -42,6 +47,20 @@ int failing_error = 0;
 long calls = 0;
 int closing_fd = -1;
 int closing_error = 0;
+int count_fd = -1;
+
+// The count in decimal over what the file held, by calls safe in a signal handler.
+void keep_count() {
+  char digits[24];
+  std::size_t size = 0;
+  char reversed[24];
+  for (long n = calls; size == 0 || n > 0; n /= 10) reversed[size++] = static_cast<char>('0' + n % 10);
+  for (std::size_t i = 0; i < size; ++i) digits[i] = reversed[size - 1 - i];
+  digits[size++] = '\n';
+  [[maybe_unused]] const ssize_t written = ::pwrite(count_fd, digits, size, 0);
+  [[maybe_unused]] const int truncated =
+      ::ftruncate(count_fd, static_cast<off_t>(size));
+}
 
 long read_number(const char*& text) {
   long value = 0;
@@ -88,6 +107,7 @@ void on_trapped_write(int, siginfo_t* info, void* context) {
     const long done = ::syscall(SYS_pwritev2, call.args[0], vector, count, -1L, -1L, 0L);
     result = done < 0 ? -errno : done;
   }
+  if (count_fd >= 0 && info->si_syscall != SYS_close) keep_count();
   *call.result = result;
   errno = saved_errno;
 }
@@ -116,6 +136,16 @@ const char* setting_in(char** environment, const char* name) {
   if (close_setting != nullptr) {
     closing_fd = static_cast<int>(read_number(close_setting));
     closing_error = static_cast<int>(read_number(close_setting));
+  }
+  if (const char* count_path = setting_in(environment, "FAILING_WRITE_COUNT=")) {
+    // Above the descriptors a program opens from 3 up, which the tests expect in order.
+    const int opened = ::open(count_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (opened >= 0) {
+      count_fd = ::dup3(opened, 1000, O_CLOEXEC);
+      ::close(opened);
+      calls = 0;
+      keep_count();
+    }
   }
 
   struct sigaction action = {};

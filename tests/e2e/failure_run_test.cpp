@@ -110,13 +110,18 @@ struct write_failure_case {
   const char* name;
   const tested_program* program;
   buffering stdout_buffering;
-  int failing_write;  // its number among the writes to the program's output
+  int failing_write;  // its number among the writes to the program's output, or as below
   int error;
   bool lost;  // whether the run makes that many writes: else it must end whole
   std::vector<std::string> args = {};  // of a run whose output is lost: else short_run
 };
 
 void PrintTo(const write_failure_case& c, std::ostream* os) { *os << c.name; }
+
+// The last write of a whole run, counted on one, and the one after it: for an output whose
+// lines change as its program grows.
+constexpr int last_write = -1;
+constexpr int past_the_last_write = -2;
 
 // A line-buffered standard output (a terminal, stdbuf -oL) writes each line as it goes:
 // the C library drops a line that failed and lets the next ones through, so a check at the
@@ -140,10 +145,11 @@ const write_failure_case write_failure_cases[] = {
     {"value_frequencies_file_second", &value_frequencies, buffering::full, 2, EINTR, true},
     {"value_frequencies_file_fourth", &value_frequencies, buffering::full, 4, EIO, true},
     // rangebench writes its report in one piece at the end: the C library passes it on in
-    // 41 writes when line-buffered (its --draws 0 answer), in two when not.
+    // lines when line-buffered, in two writes when not.
     {"rangebench_line_first", &rangebench, buffering::line, 1, EIO, true},
-    {"rangebench_line_last", &rangebench, buffering::line, 41, ENOSPC, true},
-    {"rangebench_line_past_the_last", &rangebench, buffering::line, 42, EIO, false},
+    {"rangebench_line_last", &rangebench, buffering::line, last_write, ENOSPC, true},
+    {"rangebench_line_past_the_last", &rangebench, buffering::line, past_the_last_write, EIO,
+     false},
     {"rangebench_full_first", &rangebench, buffering::full, 1, EAGAIN, true},
     {"rangebench_full_last", &rangebench, buffering::full, 2, EINTR, true},
     {"rangebench_full_past_the_last", &rangebench, buffering::full, 3, EIO, false},
@@ -164,14 +170,31 @@ TEST_P(WriteFailure, EndsWithOneLineNamingTheOutputOrWithTheOutputWhole) {
   // Help and version go to standard output, whatever file the tool writes otherwise.
   const int output_fd = c.args.empty() ? program.output_fd : 1;
   const char* const output_name = c.args.empty() ? program.output_name : "to standard output";
-  const run_result run = run_program(
-      program.path,
-      {.args = c.args.empty() ? program.short_run : c.args,
-       .environment = {c.stdout_buffering == buffering::line
-                           ? preloaded({FAILING_WRITE_PATH, LINE_BUFFERED_STDOUT_PATH})
-                           : preloaded({FAILING_WRITE_PATH}),
-                       "FAILING_WRITE=" + std::to_string(output_fd) + ":" +
-                           std::to_string(c.failing_write) + ":" + std::to_string(c.error)}});
+  const auto run_failing = [&](int failing_write, std::vector<std::string> more) {
+    std::vector<std::string> environment = {
+        c.stdout_buffering == buffering::line
+            ? preloaded({FAILING_WRITE_PATH, LINE_BUFFERED_STDOUT_PATH})
+            : preloaded({FAILING_WRITE_PATH}),
+        "FAILING_WRITE=" + std::to_string(output_fd) + ":" + std::to_string(failing_write) +
+            ":" + std::to_string(c.error)};
+    environment.insert(environment.end(), more.begin(), more.end());
+    return run_program(program.path, {.args = c.args.empty() ? program.short_run : c.args,
+                                      .environment = environment});
+  };
+  int failing_write = c.failing_write;
+  if (failing_write < 0) {
+    // Call 0 fails none: a whole run, its writes counted.
+    const std::string count_file = temporary_path(std::string("writes_") + c.name);
+    const run_result counted = run_failing(0, {"FAILING_WRITE_COUNT=" + count_file});
+    const std::string count = read_file(count_file);
+    ::unlink(count_file.c_str());
+    ASSERT_TRUE(exited_with(counted.wait_status, 0)) << describe_status(counted.wait_status);
+    ASSERT_FALSE(count.empty());
+    const int writes = std::stoi(count);
+    ASSERT_GT(writes, 1);
+    failing_write = failing_write == last_write ? writes : writes + 1;
+  }
+  const run_result run = run_failing(failing_write, {});
   if (c.lost) {
     EXPECT_TRUE(exited_with(run.wait_status, 1)) << describe_status(run.wait_status);
     EXPECT_EQ(run.err, cannot_write_line(program, output_name, c.error));
