@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -130,11 +132,17 @@ TEST(WideReductions, DoubleFormsOfFewBitsForAnyRangeAsEveryKSays) {
           (std::uint64_t{1} << 53) - 1, (std::uint64_t{1} << 53) + 1,
           (std::uint64_t{1} << 60) + 12345, ~std::uint64_t{0}}) {
       SCOPED_TRACE(testing::Message() << p << "-bit doubles, range " << n);
+#if FLT_EVAL_METHOD != 0
+      // x87 rounds a product past 64 bits twice: no IEEE reference here for those.
+      if (p + static_cast<unsigned>(std::bit_width(double_of(n).significand)) > 64) {
+        continue;
+      }
+#endif
       std::map<std::uint64_t, std::uint64_t> per_value;
       std::uint64_t out_of_range = 0;
       for (std::uint64_t k = 0; k < (std::uint64_t{1} << p); ++k) {
         const double u = static_cast<double>(k) / static_cast<double>(std::uint64_t{1} << p);
-        const double product = u * static_cast<double>(n);
+        const volatile double product = u * static_cast<double>(n);
         const double floored = std::floor(product);
         if (floored >= 18446744073709551616.0 || static_cast<std::uint64_t>(floored) >= n) {
           ++out_of_range;
