@@ -57,8 +57,8 @@ std::string form_of(reduction r, reduction_shape s) {
     case reduction::nearly_divisionless:
       return "Lemire's nearly divisionless (multiply-shift with rejection)";
     case reduction::threshold_rejection:
-      return formatted("`x < %llu` rejected (`(2^%u - %llu) %% %llu`), then ",
-                       static_cast<unsigned long long>(s.left_over()), w, n, n) +
+      return formatted("`x < %llu` rejected (2^%u mod the range), then ",
+                       static_cast<unsigned long long>(s.left_over()), w) +
              remainder;
     case reduction::bitmask_rejection:
       return formatted("bitmask `x & %llu`, rejected from %llu up",
@@ -118,6 +118,23 @@ std::string per_billion_text(double count) {
   return count >= 100.0 ? formatted("%.2f", count) : formatted("%.6g", count);
 }
 
+// The most likely value's probability over the least likely one's past 1, from the counts
+// themselves: (most - fewest) / fewest, which a double holds to its last digits even where
+// the ratio itself would round to 1.
+double excess_of(const bias_profile& p) {
+  return static_cast<double>(p.most - p.fewest) / static_cast<double>(p.fewest);
+}
+
+// A ratio just above 1 to `digits` significant digits of its excess: 1.00018, 1.0000023,
+// 1.00000000000000054.
+std::string ratio_near_one(double excess, int digits) {
+  const std::string e = formatted("%.*e", digits - 1, excess);  // "5.4e-16"
+  const int exponent = std::stoi(e.substr(e.find('e') + 1));
+  std::string mantissa = e.substr(0, e.find('e'));
+  mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
+  return "1." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
+}
+
 // A ratio above 1 for prose, with two digits past its run of zeros: 1.00018, 1.0000023, 1.33.
 std::string short_ratio_text(const bias_profile& p) {
   if (p.fewest == 0) {
@@ -126,9 +143,32 @@ std::string short_ratio_text(const bias_profile& p) {
   if (p.most % p.fewest == 0) {
     return grouped(p.most / p.fewest);
   }
-  const double excess = p.likelihood_ratio() - 1.0;
-  const int zeros = excess >= 0.1 ? 0 : static_cast<int>(std::floor(-std::log10(excess)));
-  return formatted("%.*f", zeros + 2, p.likelihood_ratio());
+  const double excess = excess_of(p);
+  return excess >= 0.1 ? formatted("%.2f", p.likelihood_ratio()) : ratio_near_one(excess, 2);
+}
+
+// A duration as a sentence says it: "5.73 ms", "6.2 hours", "2.92 years", "5.39 x 10^19 years".
+std::string duration_in_words(double seconds, const char* times) {
+  constexpr double minute = 60, hour = 3600, day = 86400, year = 365.25 * day;
+  if (seconds < 1) {
+    return formatted("%.3g ms", seconds * 1e3);
+  }
+  if (seconds < 2 * minute) {
+    return formatted("%.3g s", seconds);
+  }
+  if (seconds < 2 * hour) {
+    return formatted("%.3g minutes", seconds / minute);
+  }
+  if (seconds < 2 * day) {
+    return formatted("%.3g hours", seconds / hour);
+  }
+  if (seconds < 2 * year) {
+    return formatted("%.3g days", seconds / day);
+  }
+  if (seconds < 1e6 * year) {
+    return formatted("%.3g years", seconds / year);
+  }
+  return draws_text(seconds / year, times) + " years";
 }
 
 std::string ns_text(double ns) { return formatted("%.2f", ns); }
@@ -163,7 +203,7 @@ std::string verdict_sentence(const source_figures& s, const char* times) {
          grouped(s.source.shape.range) + " values come up " + short_ratio_text(p) +
          " times as often as the other " + grouped(p.values_with_fewest) + "; it shows after " +
          draws_in_words(*r.shows_after, times) + " draws (" +
-         duration_text(*r.shows_after / draws_a_second) + " at 10^9 draws a second).";
+         duration_in_words(*r.shows_after / draws_a_second, times) + " at 10^9 draws a second).";
 }
 
 std::string recommendation_sentence(const range_answer& a) {
@@ -237,19 +277,19 @@ void write_source(report_writer& out, const range_answer& a, const source_figure
   text_table exact{{{"reduction"},
                     {"most likely:\n" + values_times, true},
                     {"least likely:\n" + values_times, true},
-                    {"most / least\nlikely", true},
-                    {"raw values\nrejected", true},
                     {"verdict"}},
                    {}};
   const std::string low = std::to_string(low_value);
   const std::string high = std::to_string(high_value);
   text_table meaning{
       {{"reduction"},
+       {"most / least\nlikely", true},
        {s.watched_pair ? low + " per\n10^9 draws" : "most likely\nper 10^9 draws", true},
        {s.watched_pair ? high + " per\n10^9 draws" : "least likely\nper 10^9 draws", true},
        {"bias shows after\n(draws)", true}},
       {}};
   text_table cost{{{"reduction"},
+                   {"raw values\nrejected", true},
                    {"share\nrejected", true},
                    {"raw values drawn\nper output", true},
                    {"divisions on\nthe common path", true}},
@@ -260,11 +300,11 @@ void write_source(report_writer& out, const range_answer& a, const source_figure
     const std::string name = out.name(f.way, shape);
     exact.rows.push_back({name, values_times_preimages(p.values_with_most, p.most, out.times()),
                           values_times_preimages(p.values_with_fewest, p.fewest, out.times()),
-                          ratio_text(p), grouped(p.rejected), f.exact() ? "exact" : "biased"});
-    meaning.rows.push_back({name, per_billion_text(f.low_per_billion),
+                          f.exact() ? "exact" : "biased"});
+    meaning.rows.push_back({name, ratio_text(p), per_billion_text(f.low_per_billion),
                             per_billion_text(f.high_per_billion),
                             f.shows_after ? draws_text(*f.shows_after, out.times()) : "never"});
-    cost.rows.push_back({name, share_text(f.rejected_share), formatted("%.6g", f.raw_per_output),
+    cost.rows.push_back({name, grouped(p.rejected), share_text(f.rejected_share), formatted("%.6g", f.raw_per_output),
                          std::to_string(f.divisions)});
     if (p.out_of_range != 0) {
       notes.push_back(form_of(f.way, shape) + ": " + grouped(p.out_of_range) +
@@ -293,7 +333,7 @@ void write_source(report_writer& out, const range_answer& a, const source_figure
                       ? "Beside it, glibc's " + form +
                             " (RAND_MAX 2147483647): its bias shows only after " +
                             draws_in_words(*s.glibc->shows_after, out.times()) + " draws (" +
-                            duration_text(*s.glibc->shows_after / draws_a_second) +
+                            duration_in_words(*s.glibc->shows_after / draws_a_second, out.times()) +
                             " at 10^9 draws a second)."
                       : "Beside it, glibc's " + form + " (RAND_MAX 2147483647) is exact: " +
                             grouped(s.glibc->shape.range) + " divides its 2^31 raw values.");
@@ -332,15 +372,9 @@ std::string ratio_text(const bias_profile& p) {
   if (p.most % p.fewest == 0) {
     return std::to_string(p.most / p.fewest);
   }
-  std::string text;
-  for (int decimals = 7;; ++decimals) {
-    text = formatted("%.*f", decimals, p.likelihood_ratio());
-    // Unequal values never read as a whole number.
-    if (text.find_last_not_of('0') != text.find('.') || decimals == 17) {
-      break;
-    }
-  }
-  return text;
+  const double excess = excess_of(p);
+  // Seven decimals where they show the excess; else its first digit after the zeros.
+  return excess >= 1e-6 ? formatted("%.7f", p.likelihood_ratio()) : ratio_near_one(excess, 1);
 }
 
 std::string draws_in_words(double draws, const char* times) {

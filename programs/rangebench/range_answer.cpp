@@ -23,11 +23,13 @@ way_figures figures_of(reduction r, reduction_shape s, bool watched_pair) {
   f.shows_after = draws_until_bias_shows(f.profile);
   f.low_preimages = watched_pair ? preimages_of_value(r, s, low_value) : f.profile.most;
   f.high_preimages = watched_pair ? preimages_of_value(r, s, high_value) : f.profile.fewest;
-  const double giving = static_cast<double>(f.profile.accepted + f.profile.out_of_range);
   f.low_per_billion = f.profile.expected_count(f.low_preimages, 1e9);
   f.high_per_billion = f.profile.expected_count(f.high_preimages, 1e9);
   f.rejected_share = f.profile.rejected_share();
-  f.raw_per_output = static_cast<double>(s.raw_values()) / giving;
+  // 2^w itself at 64 bits: in 128 bits, then a double.
+  const wide_uint raw_values = s.raw_total();
+  f.raw_per_output = static_cast<double>(raw_values) /
+                     static_cast<double>(raw_values - f.profile.rejected);
   f.divisions = divisions_on_common_path(r);
   return f;
 }

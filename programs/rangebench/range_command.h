@@ -13,7 +13,7 @@ namespace modbias {
 enum class report_format { terminal, markdown };
 
 // The widest raw values whose counts the reductions hold.
-inline constexpr unsigned widest_raw_bits = 32;
+inline constexpr unsigned widest_raw_bits = 64;
 
 inline constexpr std::uint64_t default_draws = 10'000'000;
 inline constexpr std::uint64_t most_draws = 1'000'000'000;

@@ -159,8 +159,9 @@ std::optional<double> seconds_read_back(const std::string& text) {
   if (std::sscanf(text.c_str(), "%lf %15s", &x, unit) != 2) {
     return std::nullopt;
   }
-  const std::map<std::string, double> units = {
-      {"ms", 1e-3}, {"s", 1}, {"days", 86400}, {"years", 365.25 * 86400}};
+  const std::map<std::string, double> units = {{"ms", 1e-3},       {"s", 1},
+                                               {"minutes", 60},    {"hours", 3600},
+                                               {"days", 86400},    {"years", 365.25 * 86400}};
   const auto u = units.find(unit);
   return u == units.end() ? std::nullopt : std::optional(x * u->second);
 }
@@ -190,7 +191,10 @@ const std::vector<report_case> report_cases = {
     {"the widest range", {"4294967295", "--bits", "32"}},
     {"a range past float's 24 bits", {"16777217", "--bits", "32"}},
     {"2 from 1 bit", {"2", "--bits", "1"}},
-    {"3 from 2 bits", {"3", "--bits", "2"}}};
+    {"3 from 2 bits", {"3", "--bits", "2"}},
+    {"10000 from 64 bits", {"10000", "--bits", "64"}},
+    {"the widest range of the widest source", {"18446744073709551615", "--bits", "64"}},
+    {"a 53-bit rand()", {"10000", "--rand-max", "9007199254740991"}}};
 
 // Every line on a terminal within 100 columns and in ASCII alone, which every terminal
 // shows as written, with and without times, one round or five.
@@ -229,17 +233,18 @@ TEST(AnswerReport, GroupedFiguresReadBackAsTheCountsOfEveryRawValue) {
       const auto classes = classes_of(want);
       ASSERT_EQ(exact.count(row_name(r)), 1u) << text;
       const std::vector<std::string>& row = exact.at(row_name(r));
-      ASSERT_EQ(row.size(), 6u);
+      ASSERT_EQ(row.size(), 4u);
       EXPECT_EQ(values_and_preimages(row[1]),
                 std::pair(double(classes.rbegin()->second), double(classes.rbegin()->first)));
       EXPECT_EQ(values_and_preimages(row[2]),
                 std::pair(double(classes.begin()->second), double(classes.begin()->first)));
-      EXPECT_EQ(number_read_back(row[4]), double(want.rejected)) << row[4];
-      EXPECT_EQ(row[5], classes.size() == 1 && want.out_of_range == 0 ? "exact" : "biased");
+      EXPECT_EQ(row[3], classes.size() == 1 && want.out_of_range == 0 ? "exact" : "biased");
 
       ASSERT_EQ(cost.count(row_name(r)), 1u) << text;
+      ASSERT_EQ(cost.at(row_name(r)).size(), 5u);
+      EXPECT_EQ(number_read_back(cost.at(row_name(r))[1]), double(want.rejected));
       const double raw_values = double(s.raw_values());
-      const double drawn = std::stod(cost.at(row_name(r))[2]);
+      const double drawn = std::stod(cost.at(row_name(r))[3]);
       EXPECT_NEAR(drawn, raw_values / (raw_values - double(want.rejected)), 1e-5 * drawn);
 
       ASSERT_EQ(meaning.count(row_name(r)), 1u) << text;
@@ -263,13 +268,15 @@ TEST(AnswerReport, RatioReadsAsTheCountsBesideIt) {
                                   reduction_shape{32, 3}, reduction_shape{32, 1000},
                                   reduction_shape{2, 3}, reduction_shape{4, 5}}) {
     const std::string text = terminal_report(answer_range({{"A source", "x % n", "of it", s}}, {}));
+    const auto ratios = table_rows(text, "bias shows after");
     for (const auto& [name, row] : table_rows(text, "values x preimages")) {
       SCOPED_TRACE(testing::Message() << name << ", " << s.raw_bits << " raw bits, range "
                                       << s.range);
-      ASSERT_EQ(row.size(), 6u);
+      ASSERT_EQ(row.size(), 4u);
       const double most = values_and_preimages(row[1]).second;
       const double fewest = values_and_preimages(row[2]).second;
-      const std::string& ratio = row[3];
+      ASSERT_EQ(ratios.count(name), 1u);
+      const std::string& ratio = ratios.at(name)[1];
       const std::size_t point = ratio.find('.');
       const std::size_t decimals = point == std::string::npos ? 0 : ratio.size() - point - 1;
       EXPECT_NEAR(std::stod(ratio), most / fewest, 0.5 * std::pow(10.0, -double(decimals)))
@@ -296,8 +303,10 @@ TEST(AnswerReport, VerdictFirstInFiguresOfTheCounts) {
        "rand() % 6 with RAND_MAX 32767 is biased: 2 of the 6 values come up 1.00018 times as"},
       {{"--draws", "0"}, {15, 10000},
        "x % 10000 of the 15-bit generator (RAND_MAX 32767) is biased: 2,768 of the 10,000 "},
-      {{"10000", "--bits", "32", "--draws", "0"}, {32, 10000},
-       "x % 10000 of a 32-bit source is biased: 7,296 of the 10,000 values come up 1.0000023"},
+      {{"10000", "--bits", "26", "--draws", "0"}, {26, 10000},
+       "x % 10000 of a 26-bit source is biased: 8,864 of the 10,000 values come up 1.00015 "},
+      {{"52", "--bits", "24", "--draws", "0"}, {24, 52},
+       "x % 52 of a 24-bit source is biased: 40 of the 52 values come up 1.0000031 times as"},
       {{"1024", "--bits", "20", "--draws", "0"}, {20, 1024},
        "x % 1024 of a 20-bit source is exact: 1,024 divides the 1,048,576 raw values."},
   };
@@ -389,16 +398,16 @@ TEST(AnswerReport, WatchedPairOnlyWhereTheProgramsWatchIt) {
   const std::string programs = report_of({"--draws", "0"});
   const auto pair_rows = table_rows(programs, "9995 per");
   // 5 has 4 preimages of 32768 under x % 10000, 9995 has 3.
-  EXPECT_EQ(pair_rows.at("remainder")[1], "122070.31");
-  EXPECT_EQ(pair_rows.at("remainder")[2], "91552.73");
+  EXPECT_EQ(pair_rows.at("remainder")[2], "122070.31");
+  EXPECT_EQ(pair_rows.at("remainder")[3], "91552.73");
   // Under the multiply-shift both have 3, though 2768 values have 4.
-  EXPECT_EQ(pair_rows.at("multiply-shift")[1], "91552.73");
   EXPECT_EQ(pair_rows.at("multiply-shift")[2], "91552.73");
+  EXPECT_EQ(pair_rows.at("multiply-shift")[3], "91552.73");
 
   const std::string die = report_of({"6", "--rand-max", "32767", "--draws", "0"});
   const auto die_rows = table_rows(die, "per 10^9 draws");
-  EXPECT_EQ(die_rows.at("remainder")[1], "166687011.72");  // 5462 / 32768
-  EXPECT_EQ(die_rows.at("remainder")[2], "166656494.14");  // 5461 / 32768
+  EXPECT_EQ(die_rows.at("remainder")[2], "166687011.72");  // 5462 / 32768
+  EXPECT_EQ(die_rows.at("remainder")[3], "166656494.14");  // 5461 / 32768
   EXPECT_EQ(die.find("9995"), std::string::npos);
 }
 
