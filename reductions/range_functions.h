@@ -53,7 +53,7 @@ struct range_function_facts {
 
 inline constexpr std::array<range_function_facts, 19> range_function_table{{
     {range_function::c_rand, "c-rand", "C rand() % n", "glibc 2.36",
-     "31-bit raw value (RAND_MAX 2^31 - 1), remainder", "stdlib/random_r.c, __random_r"},
+     "31-bit raw value (RAND_MAX 2^31 - 1), remainder", "stdlib.h, RAND_MAX"},
     {range_function::libstdcxx, "libstdc++", "std::uniform_int_distribution", "GCC 12 libstdc++",
      "Lemire's on mt19937's 32 bits (mt19937_64's 64 past 2^32), threshold -n % n only "
      "when the low half is below n",
@@ -69,12 +69,12 @@ inline constexpr std::array<range_function_facts, 19> range_function_table{{
      "next(31), remainder, the last partial block rejected; a power of two takes the top bits",
      "java/util/Random.java, nextInt(int bound)"},
     {range_function::python_randrange, "python-randrange", "Python random.randrange(n)",
-     "CPython 3.12",
+     "CPython 3.11",
      "top n.bit_length() bits of 32-bit words (two past 32 bits), rejected from n up",
      "Lib/random.py, Random._randbelow_with_getrandbits; Modules/_randommodule.c, "
      "_random_Random_getrandbits_impl"},
     {range_function::python_choices, "python-choices", "Python floor(random() * n)",
-     "CPython 3.12",
+     "CPython 3.11",
      "floor of the rounded product with a 53-bit double (two 32-bit words, 27 + 26 bits)",
      "Lib/random.py, Random.choices; Modules/_randommodule.c, genrand_res53"},
     {range_function::javascript, "javascript", "Math.floor(Math.random() * n)", "V8 today",
