@@ -56,7 +56,8 @@ inline constexpr std::array<range_function_facts, 19> range_function_table{{
      "31-bit raw value (RAND_MAX 2^31 - 1), remainder", "stdlib.h, RAND_MAX"},
     {range_function::libstdcxx, "libstdc++", "std::uniform_int_distribution", "GCC 12 libstdc++",
      "Lemire's on mt19937's 32 bits (mt19937_64's 64 past 2^32), threshold -n % n only "
-     "when the low half is below n",
+     "when the low half is below n (without unsigned __int128, as on 32-bit x86, the 64-bit "
+     "engine's values divide instead)",
      "bits/uniform_int_dist.h, uniform_int_distribution::operator() and _S_nd"},
     {range_function::libcxx, "libc++", "std::uniform_int_distribution", "LLVM 14 libc++",
      "low ceil(log2 n) bits of a 32-bit output (of two past 2^32), rejected from n up",
@@ -404,6 +405,33 @@ std::uint64_t draw_with(Raw& raw, std::uint64_t n) {
     }
     return r % n;
   }
+}
+
+// The same, with the call chosen when it runs.
+template <raw_source Raw>
+std::uint64_t draw_with(range_function f, Raw& raw, std::uint64_t n) {
+  switch (f) {
+    case range_function::c_rand: return draw_with<range_function::c_rand>(raw, n);
+    case range_function::libstdcxx: return draw_with<range_function::libstdcxx>(raw, n);
+    case range_function::libcxx: return draw_with<range_function::libcxx>(raw, n);
+    case range_function::boost: return draw_with<range_function::boost>(raw, n);
+    case range_function::java: return draw_with<range_function::java>(raw, n);
+    case range_function::python_randrange: return draw_with<range_function::python_randrange>(raw, n);
+    case range_function::python_choices: return draw_with<range_function::python_choices>(raw, n);
+    case range_function::javascript: return draw_with<range_function::javascript>(raw, n);
+    case range_function::javascript_52: return draw_with<range_function::javascript_52>(raw, n);
+    case range_function::numpy: return draw_with<range_function::numpy>(raw, n);
+    case range_function::numpy_legacy: return draw_with<range_function::numpy_legacy>(raw, n);
+    case range_function::go: return draw_with<range_function::go>(raw, n);
+    case range_function::go_v2: return draw_with<range_function::go_v2>(raw, n);
+    case range_function::rust: return draw_with<range_function::rust>(raw, n);
+    case range_function::rust_uniform: return draw_with<range_function::rust_uniform>(raw, n);
+    case range_function::php: return draw_with<range_function::php>(raw, n);
+    case range_function::php_random_int: return draw_with<range_function::php_random_int>(raw, n);
+    case range_function::swift: return draw_with<range_function::swift>(raw, n);
+    case range_function::openbsd: return draw_with<range_function::openbsd>(raw, n);
+  }
+  return 0;
 }
 
 // The exact counts of call f for range n, or why there are none.

@@ -146,21 +146,7 @@ TEST(RangeFunctions, EachCallDrawsAsItsFormsOneDrawLoop) {
     word_list form(shifted);
     const reduction_shape s{m.raw_bits, m.n};
     for (int i = 0; i < 1000; ++i) {
-      std::uint64_t got = 0;
-      switch (m.f) {
-        case range_function::c_rand: got = draw_with<range_function::c_rand>(call, m.n); break;
-        case range_function::java: got = draw_with<range_function::java>(call, m.n); break;
-        case range_function::numpy: got = draw_with<range_function::numpy>(call, m.n); break;
-        case range_function::numpy_legacy: got = draw_with<range_function::numpy_legacy>(call, m.n); break;
-        case range_function::go: got = draw_with<range_function::go>(call, m.n); break;
-        case range_function::go_v2: got = draw_with<range_function::go_v2>(call, m.n); break;
-        case range_function::rust_uniform: got = draw_with<range_function::rust_uniform>(call, m.n); break;
-        case range_function::php: got = draw_with<range_function::php>(call, m.n); break;
-        case range_function::php_random_int: got = draw_with<range_function::php_random_int>(call, m.n); break;
-        case range_function::swift: got = draw_with<range_function::swift>(call, m.n); break;
-        case range_function::openbsd: got = draw_with<range_function::openbsd>(call, m.n); break;
-        default: FAIL();
-      }
+      const std::uint64_t got = draw_with(m.f, call, m.n);
       ASSERT_EQ(got, reduce_one_draw(m.r, form, s)) << "draw " << i;
       ASSERT_EQ(call.used(), form.used()) << "draw " << i;
     }
