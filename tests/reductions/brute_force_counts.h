@@ -64,7 +64,7 @@ inline value_counts brute_force(reduction r, reduction_shape s) {
       }
       return calls == 1 ? x : accepted;
     };
-    std::uint32_t v = 0;
+    std::uint64_t v = 0;
     try {
       v = reduce_one_draw(r, raw, s);
     } catch (const asked_again&) {

@@ -134,6 +134,11 @@ TEST(RangeFunctions, EachCallDrawsAsItsFormsOneDrawLoop) {
            mapped{range_function::php_random_int, big, reduction::top_rejection, 64, 0},
            mapped{range_function::swift, 10000, reduction::nearly_divisionless, 64, 0},
            mapped{range_function::openbsd, 3000000000u, reduction::threshold_rejection, 32, 0},
+           mapped{range_function::libstdcxx, 10000, reduction::nearly_divisionless, 32, 0},
+           mapped{range_function::libcxx, 3000000000u, reduction::bitmask_rejection, 32, 0},
+           mapped{range_function::javascript, 10000, reduction::double_multiply, 53, 11},
+           mapped{range_function::javascript, 999999999989u, reduction::double_multiply, 53, 11},
+           mapped{range_function::javascript_52, 10000, reduction::double_multiply, 52, 12},
        }) {
     SCOPED_TRACE(testing::Message() << facts_of(m.f).key << ", range " << m.n);
     const range_function_answer a = answer_of(m.f, m.n);
