@@ -99,6 +99,8 @@ class report_writer {
     }
     return form_of(r, s) + (r == reduction::threshold_rejection ? " (the library form)" : "");
   }
+  // Lines as they stand.
+  void raw(const std::string& text) { text_ += text; }
   bool markdown() const { return format_ == report_format::markdown; }
   // The multiplication sign: a terminal gets ASCII alone, whatever its character set.
   const char* times() const { return markdown() ? "×" : "x"; }
@@ -168,7 +170,9 @@ std::string duration_in_words(double seconds, const char* times) {
   if (seconds < 1e6 * year) {
     return formatted("%.3g years", seconds / year);
   }
-  return draws_text(seconds / year, times) + " years";
+  const double years = seconds / year;
+  const int exponent = static_cast<int>(std::floor(std::log10(years)));
+  return formatted("%.2f %s 10^%d years", years / std::pow(10.0, exponent), times, exponent);
 }
 
 std::string ns_text(double ns) { return formatted("%.2f", ns); }
@@ -191,6 +195,19 @@ const char* difference_text(time_difference d) {
   return "";
 }
 
+// "is biased: 2 of the 6 values come up 1.00018 times as often as the other 4; it shows
+// after 8.9 billion draws (8.95 s at 10^9 draws a second)."
+std::string bias_clause(const bias_profile& p, std::uint64_t n, double shows_after,
+                        const char* times) {
+  const bool two_classes = p.values_with_most + p.values_with_fewest == n;
+  return " is biased: " + grouped(p.values_with_most) + " of the " + grouped(n) +
+         " values come up " + short_ratio_text(p) + " times as often as the " +
+         (two_classes ? "other " : "") + grouped(p.values_with_fewest) +
+         (two_classes ? "" : " least likely") + "; it shows after " +
+         draws_in_words(shows_after, times) + " draws (" +
+         duration_in_words(shows_after / draws_a_second, times) + " at 10^9 draws a second).";
+}
+
 std::string verdict_sentence(const source_figures& s, const char* times) {
   const way_figures& r = s.of(reduction::remainder);
   const std::string subject = "`" + s.source.remainder + "` " + s.source.remainder_on;
@@ -198,12 +215,136 @@ std::string verdict_sentence(const source_figures& s, const char* times) {
     return subject + " is exact: " + grouped(s.source.shape.range) + " divides the " +
            grouped_digits(decimal_text(s.source.shape.raw_total())) + " raw values.";
   }
-  const bias_profile& p = r.profile;
-  return subject + " is biased: " + grouped(p.values_with_most) + " of the " +
-         grouped(s.source.shape.range) + " values come up " + short_ratio_text(p) +
-         " times as often as the other " + grouped(p.values_with_fewest) + "; it shows after " +
-         draws_in_words(*r.shows_after, times) + " draws (" +
-         duration_in_words(*r.shows_after / draws_a_second, times) + " at 10^9 draws a second).";
+  return subject + bias_clause(r.profile, s.source.shape.range, *r.shows_after, times);
+}
+
+// `item` after the others, a comma between.
+void listed(std::string& list, const std::string& item) {
+  if (!list.empty()) {
+    list += ", ";
+  }
+  list += item;
+}
+
+std::string in_backticks(std::string_view code) {
+  std::string text(1, '`');
+  text.append(code);
+  text += '`';
+  return text;
+}
+
+std::string call_of(const function_figures& f) {
+  const range_function_facts& facts = facts_of(f.function);
+  return in_backticks(facts.call) + " (" + std::string(facts.library) + ")";
+}
+
+// The library calls: one sentence for each biased one, then the exact ones and those not
+// counted, by name.
+std::vector<std::string> function_verdicts(const range_answer& a, const char* times) {
+  std::vector<std::string> sentences;
+  std::string exact, uncounted;
+  std::size_t exact_count = 0;
+  for (const function_figures& f : a.functions) {
+    const std::string key(facts_of(f.function).key);
+    if (!f.answer.in_domain) {
+      listed(uncounted, key + " (takes no range of " + grouped(a.range) + ")");
+    } else if (f.answer.out_of_reach) {
+      listed(uncounted, key + " (" + *f.answer.out_of_reach + ")");
+    } else if (f.exact()) {
+      listed(exact, key);
+      ++exact_count;
+    } else if (f.shows_after) {
+      sentences.push_back(call_of(f) + " for " + grouped(a.range) +
+                          bias_clause(f.profile, a.range, *f.shows_after, times));
+    } else {
+      sentences.push_back(call_of(f) + " for " + grouped(a.range) + " gives values past the range.");
+    }
+  }
+  if (!exact.empty()) {
+    sentences.push_back(formatted("Exact for %s, %zu of the %zu library calls: ",
+                                  grouped(a.range).c_str(), exact_count, a.functions.size()) +
+                        exact + ".");
+  }
+  if (!uncounted.empty()) {
+    sentences.push_back("Not counted: " + uncounted + ".");
+  }
+  return sentences;
+}
+
+void write_functions(report_writer& out, const range_answer& a) {
+  out.heading("Library calls for 0.." + std::to_string(a.range - 1) +
+              ", each on its own raw values");
+  text_table counts{{{"function"},
+                     {"raw\nbits", true},
+                     {"verdict"},
+                     {"most / least\nlikely", true},
+                     {"values most\nlikely", true},
+                     {"bias shows after\n(draws)", true}},
+                    {}};
+  const bool timed = a.timing && !a.timing->functions.empty();
+  text_table cost{{{"function"},
+                   {"share\nrejected", true},
+                   {"raw values drawn\nper output", true},
+                   {"divisions on\nthe common path", true}},
+                  {}};
+  if (timed) {
+    cost.columns.push_back({"ns per\noutput", true});
+    cost.columns.push_back({"spread over\nthe rounds", true});
+    cost.columns.push_back({"against\nc-rand", true});
+  }
+  text_table calls{{{"function"}, {"call"}, {"library"}}, {}};
+  if (out.markdown()) {
+    calls.columns.push_back({"form"});
+    calls.columns.push_back({"read from"});
+  }
+  for (const function_figures& f : a.functions) {
+    const range_function_facts& facts = facts_of(f.function);
+    const std::string key(facts.key);
+    calls.rows.push_back({key, std::string(facts.call), std::string(facts.library)});
+    if (out.markdown()) {
+      calls.rows.back().push_back(std::string(facts.form));
+      calls.rows.back().push_back(in_backticks(facts.read_from));
+    }
+    if (!f.counted()) {
+      continue;
+    }
+    const bias_profile& p = f.profile;
+    counts.rows.push_back({key, std::to_string(f.answer.raw_bits), f.exact() ? "exact" : "biased",
+                           ratio_text(p), f.exact() ? "all" : grouped(p.values_with_most),
+                           f.shows_after ? draws_text(*f.shows_after, out.times()) : "never"});
+    cost.rows.push_back({key, share_text(f.rejected_share),
+                         formatted("%.6g", f.answer.raw_values_per_output),
+                         std::to_string(f.answer.divisions)});
+    if (timed) {
+      const auto t = a.timing->functions.find(f.function);
+      if (t != a.timing->functions.end()) {
+        cost.rows.back().push_back(ns_text(t->second.time.median));
+        cost.rows.back().push_back(spread_text(t->second.time));
+        cost.rows.back().push_back(formatted("%.2fx", t->second.against_remainder));
+      } else {
+        cost.rows.back().insert(cost.rows.back().end(), {"", "", ""});
+      }
+    }
+  }
+  out.table(counts);
+  out.table(cost);
+  out.table(calls);
+  if (!out.markdown()) {
+    // Where each form was read, beside the table that would not fit it.
+    std::string read;
+    for (const function_figures& f : a.functions) {
+      read += wrapped(std::string(facts_of(f.function).key) + ": " +
+                          std::string(facts_of(f.function).read_from),
+                      terminal_columns);
+    }
+    out.paragraph("Each form read from its library's source:");
+    out.raw(read + "\n");
+  }
+  if (timed) {
+    out.paragraph("Each call timed one draw at a time on MT19937 outputs made beforehand, cut "
+                  "to the width of the words it takes, as the ways below are; against c-rand "
+                  "the median over rand() % n's.");
+  }
 }
 
 std::string recommendation_sentence(const range_answer& a) {
@@ -346,15 +487,23 @@ void write_source(report_writer& out, const range_answer& a, const source_figure
 
 std::string report(const range_answer& a, report_format format) {
   report_writer out(format);
+  for (const std::string& sentence : function_verdicts(a, out.times())) {
+    out.paragraph(sentence);
+  }
   for (const source_figures& s : a.sources) {
     out.paragraph(verdict_sentence(s, out.times()));
   }
   if (a.instead) {
     out.paragraph(recommendation_sentence(a));
   }
-  out.paragraph("Below, every common way into 0.." + std::to_string(a.range - 1) +
-                " on each source: each value's raw values (its preimages) counted over every raw "
-                "value, exactly; a way is exact when every value has as many.");
+  if (!a.functions.empty()) {
+    write_functions(out, a);
+  }
+  if (!a.sources.empty()) {
+    out.paragraph("Below, every common way into 0.." + std::to_string(a.range - 1) +
+                  " on each source: each value's raw values (its preimages) counted over every "
+                  "raw value, exactly; a way is exact when every value has as many.");
+  }
   for (const source_figures& s : a.sources) {
     write_source(out, a, s);
   }

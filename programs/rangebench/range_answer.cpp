@@ -72,9 +72,13 @@ std::vector<source_table> common_sources(std::uint64_t range) {
                        "x % " + n, "of the 15-bit generator (RAND_MAX 32767)",
                        {fifteen_bits, range}});
   }
-  sources.push_back({"MT19937, 32-bit outputs", "x % " + n, "of MT19937's 32-bit outputs",
-                     {32, range},
-                     range <= (std::uint64_t{1} << glibc_rand_bits)});
+  if (range <= std::uint64_t{1} << 32) {
+    sources.push_back({"MT19937, 32-bit outputs", "x % " + n, "of MT19937's 32-bit outputs",
+                       {32, range}, range <= (std::uint64_t{1} << glibc_rand_bits)});
+  } else {
+    sources.push_back({"64-bit raw values (two MT19937 outputs)", "x % " + n,
+                       "of 64-bit raw values", {64, range}});
+  }
   return sources;
 }
 
@@ -103,10 +107,24 @@ time_difference compare_times(const time_spread& a, const time_spread& b, std::u
   return time_difference::within_spread;
 }
 
+function_figures figures_of_function(range_function f, std::uint64_t n) {
+  function_figures figures{f, answer_of(f, n), {}, {}, 0};
+  if (figures.counted()) {
+    figures.profile = profile_of(figures.answer.counts);
+    figures.shows_after = draws_until_bias_shows(figures.profile);
+    figures.rejected_share = figures.profile.rejected_share();
+  }
+  return figures;
+}
+
 range_answer answer_range(const std::vector<source_table>& sources,
-                          std::optional<timing_figures> timing) {
+                          std::optional<timing_figures> timing,
+                          const std::vector<range_function>& functions, std::uint64_t range) {
   range_answer answer;
-  answer.range = sources.front().shape.range;
+  answer.range = sources.empty() ? range : sources.front().shape.range;
+  for (const range_function f : functions) {
+    answer.functions.push_back(figures_of_function(f, answer.range));
+  }
   for (const source_table& t : sources) {
     source_figures s{t, t.shape.range == static_cast<std::uint64_t>(value_range), {}, {}};
     for (const reduction r : every_reduction) {
@@ -118,6 +136,22 @@ range_answer answer_range(const std::vector<source_table>& sources,
           glibc, draws_until_bias_shows(profile_of(count_preimages(reduction::remainder, glibc)))};
     }
     answer.sources.push_back(std::move(s));
+  }
+  if (timing) {
+    const auto remainder = timing->ways.find(reduction::remainder);
+    const auto c_rand = timing->functions.find(range_function::c_rand);
+    for (auto& [f, t] : timing->functions) {
+      // Against rand() % n where it was timed, else against the forms' remainder.
+      const time_spread base = c_rand != timing->functions.end() ? c_rand->second.time
+                               : remainder != timing->ways.end() ? remainder->second.time
+                                                                 : t.time;
+      t.against_remainder = t.time.median / base.median;
+      t.difference = compare_times(t.time, base, timing->rounds);
+    }
+  }
+  if (answer.sources.empty()) {
+    answer.timing = std::move(timing);
+    return answer;
   }
   // Instead of the remainder: the fastest exact way where timed, else the exact way with the
   // fewest divisions and raw values per output, on the source the times are of.

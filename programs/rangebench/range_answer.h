@@ -8,6 +8,7 @@
 
 #include "programs/rangebench/range_command.h"
 #include "reductions/bias_profile.h"
+#include "reductions/range_functions.h"
 #include "reductions/range_reductions.h"
 
 // rangebench's answer for one range: the figures of every way into it on each source asked
@@ -58,6 +59,20 @@ struct way_figures {
   bool exact() const { return profile.most == profile.fewest && profile.out_of_range == 0; }
 };
 
+// One library's range function for the range, on its own raw width: what its exact counts
+// say, as reductions/ counts them.
+struct function_figures {
+  range_function function;
+  range_function_answer answer;  // in_domain false: the call does not take the range
+  bias_profile profile;
+  std::optional<double> shows_after;
+  double rejected_share = 0;
+  bool counted() const { return answer.in_domain && !answer.out_of_reach; }
+  bool exact() const {
+    return counted() && profile.most == profile.fewest && profile.out_of_range == 0;
+  }
+};
+
 // The remainder of glibc's rand(), beside a source: why rand() % n looks fair there.
 struct glibc_figures {
   reduction_shape shape;
@@ -80,6 +95,7 @@ struct timing_figures {
   reduction_shape shape{32, 2};  // the outputs and range the ways were timed on
   bool range_built_in = false;   // the range a constant when built, as the programs have it
   std::map<reduction, way_time> ways;
+  std::map<range_function, way_time> functions;  // each on words of its own width
   time_spread harness;  // reading the pre-made outputs and counting, without a way
   struct beside_line {
     std::string name;
@@ -97,6 +113,7 @@ struct recommendation {
 
 struct range_answer {
   std::uint64_t range = 0;
+  std::vector<function_figures> functions;  // the library calls asked about, if any
   std::vector<source_figures> sources;
   std::optional<timing_figures> timing;  // of the source whose shape it names
   std::optional<recommendation> instead;
@@ -105,15 +122,22 @@ struct range_answer {
 // The programs' case: 10000 values from the 15-bit generator and from MT19937's outputs.
 std::vector<source_table> programs_sources();
 
-// A range from the 15-bit generator (where it holds the range) and from 32-bit outputs.
+// A range from the 15-bit generator (where it holds the range) and from 32-bit outputs
+// (64-bit raw values past 2^32).
 std::vector<source_table> common_sources(std::uint64_t range);
 
 // The source that the reader names.
 source_table named_source_table(std::uint64_t range, const named_source& source);
 
-// Every way's figures on each source, and with the times, which way to use.
+// Every way's figures on each source and every function's asked about, and with the
+// times, which way to use.
 range_answer answer_range(const std::vector<source_table>& sources,
-                          std::optional<timing_figures> timing);
+                          std::optional<timing_figures> timing,
+                          const std::vector<range_function>& functions = {},
+                          std::uint64_t range = 0);
+
+// A function's figures for range n, from answer_of.
+function_figures figures_of_function(range_function f, std::uint64_t n);
 
 time_difference compare_times(const time_spread& a, const time_spread& b, std::uint64_t rounds);
 

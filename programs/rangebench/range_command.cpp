@@ -92,6 +92,15 @@ std::variant<range_request, std::string> read_command_line(
       }
       (draws ? r.draws : r.rounds) = std::get<std::uint64_t>(n);
       ++k;  // the count is the option's, never the range
+    } else if (a == "--function") {
+      if (next == nullptr) {
+        return "--function needs a NAME after it; --help lists them";
+      }
+      r.function = range_function_named(*next);
+      if (!r.function) {
+        return "no function named " + quoted(*next) + "; --help lists them";
+      }
+      ++k;
     } else if (a == "--bits" || a == "--rand-max") {
       const bool bits = a == "--bits";
       auto n = bits ? option_count(a, next, 1, 64)
@@ -147,6 +156,9 @@ std::variant<range_request, std::string> read_command_line(
       r.range = n;
     }
   }
+  if (r.function && r.source) {
+    return "--function draws from its own source: no " + source_option(*r.source) + " with it";
+  }
   if (r.source && !r.range) {
     return source_option(*r.source) + " names the source of a RANGE: give the RANGE before it";
   }
@@ -164,7 +176,28 @@ std::variant<range_request, std::string> read_command_line(
 }
 
 std::string help_text() {
+  // The names, indented under the option, lines within 80 columns.
+  const std::string indent(17, ' ');
+  std::string names = indent;
+  std::size_t line = indent.size();
+  for (const range_function_facts& f : every_range_function()) {
+    std::string name(f.key);
+    if (&f != &every_range_function().back()) {
+      name += ',';
+    }
+    if (line + 1 + name.size() > 80) {
+      names += "\n" + indent;
+      line = indent.size();
+    } else if (line != indent.size()) {
+      names += ' ';
+      ++line;
+    }
+    names += name;
+    line += name.size();
+  }
+  names += '\n';
   return "usage: rangebench [--markdown] [--draws N] [--rounds N] [RANGE [--bits W | --rand-max M]]\n"
+         "       rangebench [--markdown] [--draws N] [--rounds N] --function NAME [RANGE]\n"
          "       rangebench --processor | --help | --version\n"
          "\n"
          "Is a way of drawing a value in 0..RANGE-1 biased, and what does an exact one cost? First\n"
@@ -172,6 +205,8 @@ std::string help_text() {
          "counted exactly over every raw value, and each way's time on this processor.\n"
          "\n"
          "  RANGE          2 up to the source's raw values (default 10000, the programs' case)\n"
+         "  --function NAME  that library's range function alone, on its own raw values:\n" +
+         names +
          "  --bits W       a source of W-bit raw values, W from 1 to " +
          std::to_string(widest_raw_bits) +
          "\n"
@@ -186,8 +221,10 @@ std::string help_text() {
          "  -h, --help     this text\n"
          "  --version      the program's version\n"
          "\n"
-         "The times cost about draws x rounds x ways x 1 ns: about half a second by default\n"
-         "(10^7 x 5 x 10 loops); --draws 0 gives the exact figures alone in milliseconds.\n";
+         "Without a source, every library's function first, each on its own raw values.\n"
+         "The times cost about draws x rounds x loops x 1 ns (up to 31 loops: 19 functions,\n"
+         "8 forms, the harness and the loops beside): a few seconds by default;\n"
+         "--draws 0 gives the exact figures alone in milliseconds.\n";
 }
 
 }  // namespace modbias

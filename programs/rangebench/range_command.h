@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "reductions/range_functions.h"
+
 // rangebench's command line: what the reader asks for, or the one reason it cannot be done.
 namespace modbias {
 
@@ -34,6 +36,7 @@ struct range_request {
   std::uint64_t rounds = default_rounds;
   std::optional<std::uint64_t> range;
   std::optional<named_source> source;
+  std::optional<range_function> function;  // --function NAME: that call alone
 };
 
 // The request, or the reason to refuse it, one line without the program's name:

@@ -141,44 +141,92 @@ Word raw_value_of(mt19937_engine& engine, unsigned w) {
 }
 
 template <class Word>
-timing_figures timed_on(reduction_shape s, bool programs_case, std::uint64_t draws,
-                        std::uint64_t rounds) {
+output_list<Word> made_outputs(unsigned w) {
   std::vector<Word> made(output_ring<Word>::size);
   mt19937_engine engine(5489u);
   for (Word& x : made) {
-    x = raw_value_of<Word>(engine, s.raw_bits);
+    x = raw_value_of<Word>(engine, w);
   }
-  const output_list<Word> outputs = std::make_shared<const std::vector<Word>>(std::move(made));
-  const counted_pair watched =
-      programs_case ? counted_pair{low_value, high_value} : counted_pair{0, s.range - 1u};
-  constexpr reduction_shape programs_shape{32, value_range};
-  auto ways = programs_case ? way_loops(outputs, [] { return programs_shape; }, watched)
-                            : way_loops(outputs, [s] { return s; }, watched);
+  return std::make_shared<const std::vector<Word>>(std::move(made));
+}
+
+// One draw at a time through library call F, on words of its own width.
+template <range_function F, class Word>
+timed_loop function_loop(const output_list<Word>& outputs, std::uint64_t n,
+                         counted_pair watched) {
   auto ring = std::make_shared<output_ring<Word>>(outputs);
-  timed_loop harness{[ring, watched](std::uint64_t n) {
-    return count_each([&] { return (*ring)(); }, n, watched);
+  return {[ring, n, watched](std::uint64_t draws) {
+    return count_each([&] { return draw_with<F>(*ring, n); }, draws, watched);
+  }};
+}
+
+template <range_function F>
+void add_function_loop(std::vector<std::pair<range_function, timed_loop>>& loops,
+                       const std::vector<function_figures>& functions, std::uint64_t n,
+                       counted_pair watched) {
+  for (const function_figures& f : functions) {
+    if (f.function == F && f.answer.in_domain) {
+      const unsigned w = f.answer.word_bits;
+      loops.emplace_back(F, w <= 32 ? function_loop<F>(made_outputs<std::uint32_t>(w), n, watched)
+                                    : function_loop<F>(made_outputs<std::uint64_t>(w), n, watched));
+    }
+  }
+}
+
+// A loop for each function asked about, made from the list of every function itself.
+template <std::size_t... K>
+std::vector<std::pair<range_function, timed_loop>> function_loops(
+    const std::vector<function_figures>& functions, std::uint64_t n, counted_pair watched,
+    std::index_sequence<K...>) {
+  std::vector<std::pair<range_function, timed_loop>> loops;
+  (add_function_loop<range_function_table[K].function>(loops, functions, n, watched), ...);
+  return loops;
+}
+
+template <class Word>
+timing_figures timed_on(std::optional<reduction_shape> forms, bool programs_case,
+                        const std::vector<function_figures>& functions, std::uint64_t n,
+                        std::uint64_t draws, std::uint64_t rounds) {
+  const reduction_shape s = forms.value_or(reduction_shape{32, n});
+  const output_list<Word> outputs = made_outputs<Word>(s.raw_bits);
+  const counted_pair watched =
+      programs_case ? counted_pair{low_value, high_value} : counted_pair{0, n - 1};
+  constexpr reduction_shape programs_shape{32, value_range};
+  std::vector<std::pair<reduction, timed_loop>> ways;
+  if (forms) {
+    ways = programs_case ? way_loops(outputs, [] { return programs_shape; }, watched)
+                         : way_loops(outputs, [s] { return s; }, watched);
+  }
+  auto calls = function_loops(functions, n, watched,
+                              std::make_index_sequence<range_function_table.size()>{});
+  auto ring = std::make_shared<output_ring<Word>>(outputs);
+  timed_loop harness{[ring, watched](std::uint64_t k) {
+    return count_each([&] { return (*ring)(); }, k, watched);
   }};
   std::vector<std::pair<std::string, timed_loop>> beside;
   auto plain_engine = std::make_shared<mt19937_engine>(5489u);
   beside.push_back({"this project's MT19937 engine, one output at a time",
-                    {[plain_engine, watched](std::uint64_t n) {
-                      return count_each([&] { return (*plain_engine)(); }, n, watched);
+                    {[plain_engine, watched](std::uint64_t k) {
+                      return count_each([&] { return (*plain_engine)(); }, k, watched);
                     }}});
   if (programs_case) {
     auto unibench_source = std::make_shared<mt19937_source>(5489u);
     beside.push_back({std::string("unibench's loop: MT19937, its rejection in bulk, ") +
                           mt19937_kernel_target(),
-                      {[unibench_source](std::uint64_t n) {
-                        return unibench_source->count_draws(n, experiment_values);
+                      {[unibench_source](std::uint64_t k) {
+                        return unibench_source->count_draws(k, experiment_values);
                       }}});
     auto modbench_source = std::make_shared<stdlib_source>(1u);
     beside.push_back({"modbench's loop: the 15-bit counts read off its cycle",
-                      {[modbench_source](std::uint64_t n) {
-                        return modbench_source->count_draws(n, experiment_values);
+                      {[modbench_source](std::uint64_t k) {
+                        return modbench_source->count_draws(k, experiment_values);
                       }}});
   }
   std::vector<timed_loop*> loops;
   for (auto& [way, loop] : ways) {
+    loops.push_back(&loop);
+  }
+  for (auto& [f, loop] : calls) {
     loops.push_back(&loop);
   }
   loops.push_back(&harness);
@@ -196,6 +244,9 @@ timing_figures timed_on(reduction_shape s, bool programs_case, std::uint64_t dra
   for (auto& [way, loop] : ways) {
     t.ways[way].time = spread_of(loop.nanoseconds_per_draw);
   }
+  for (auto& [f, loop] : calls) {
+    t.functions[f].time = spread_of(loop.nanoseconds_per_draw);
+  }
   t.harness = spread_of(harness.nanoseconds_per_draw);
   for (auto& [name, loop] : beside) {
     t.beside.push_back({name, spread_of(loop.nanoseconds_per_draw)});
@@ -205,10 +256,12 @@ timing_figures timed_on(reduction_shape s, bool programs_case, std::uint64_t dra
 
 }  // namespace
 
-timing_figures time_ways(reduction_shape s, bool programs_case, std::uint64_t draws,
-                         std::uint64_t rounds) {
-  return s.raw_bits <= 32 ? timed_on<std::uint32_t>(s, programs_case, draws, rounds)
-                          : timed_on<std::uint64_t>(s, programs_case, draws, rounds);
+timing_figures time_ways(std::optional<reduction_shape> forms, bool programs_case,
+                         const std::vector<function_figures>& functions, std::uint64_t n,
+                         std::uint64_t draws, std::uint64_t rounds) {
+  return forms && forms->raw_bits > 32
+             ? timed_on<std::uint64_t>(forms, programs_case, functions, n, draws, rounds)
+             : timed_on<std::uint32_t>(forms, programs_case, functions, n, draws, rounds);
 }
 
 }  // namespace modbias
@@ -217,19 +270,38 @@ namespace modbias {
 
 range_answer answer_request(const range_request& request) {
   std::vector<source_table> sources;
-  const bool programs_case = !request.range;
-  if (programs_case) {
+  const bool programs_case = !request.range && !request.function;
+  const std::uint64_t n = request.range.value_or(value_range);
+  std::vector<range_function> functions;
+  if (request.function) {
+    functions.push_back(*request.function);
+  } else if (!request.source) {
+    for (const range_function_facts& f : every_range_function()) {
+      functions.push_back(f.function);
+    }
+  }
+  if (request.function) {
+    // The call alone.
+  } else if (programs_case) {
     sources = programs_sources();
   } else if (!request.source) {
-    sources = common_sources(*request.range);
+    sources = common_sources(n);
   } else {
-    sources.push_back(named_source_table(*request.range, *request.source));
+    sources.push_back(named_source_table(n, *request.source));
   }
   std::optional<timing_figures> timing;
   if (request.draws != 0) {
-    timing = time_ways(sources.back().shape, programs_case, request.draws, request.rounds);
+    std::vector<function_figures> asked;
+    for (const range_function f : functions) {
+      asked.push_back(figures_of_function(f, n));
+    }
+    std::optional<reduction_shape> forms;
+    if (!sources.empty()) {
+      forms = sources.back().shape;
+    }
+    timing = time_ways(forms, programs_case, asked, n, request.draws, request.rounds);
   }
-  return answer_range(sources, std::move(timing));
+  return answer_range(sources, std::move(timing), functions, n);
 }
 
 }  // namespace modbias

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "programs/rangebench/range_answer.h"
 #include "reductions/range_reductions.h"
@@ -12,8 +14,10 @@ namespace modbias {
 // `programs_case`: the programs' 10000 from 32-bit outputs, the range a constant when built
 // as a program writes it, with the programs' own loops beside. Else the shape as given at
 // run time, on MT19937 outputs cut to its width.
-timing_figures time_ways(reduction_shape s, bool programs_case, std::uint64_t draws,
-                         std::uint64_t rounds);
+// And each function asked about, on MT19937 words cut to its own width, for range n.
+timing_figures time_ways(std::optional<reduction_shape> forms, bool programs_case,
+                         const std::vector<function_figures>& functions, std::uint64_t n,
+                         std::uint64_t draws, std::uint64_t rounds);
 
 }  // namespace modbias
 

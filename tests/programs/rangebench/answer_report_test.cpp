@@ -301,8 +301,8 @@ TEST(AnswerReport, VerdictFirstInFiguresOfTheCounts) {
   } cases[] = {
       {{"6", "--rand-max", "32767", "--draws", "0"}, {15, 6},
        "rand() % 6 with RAND_MAX 32767 is biased: 2 of the 6 values come up 1.00018 times as"},
-      {{"--draws", "0"}, {15, 10000},
-       "x % 10000 of the 15-bit generator (RAND_MAX 32767) is biased: 2,768 of the 10,000 "},
+      {{"10000", "--bits", "15", "--draws", "0"}, {15, 10000},
+       "x % 10000 of a 15-bit source is biased: 2,768 of the 10,000 values come up 1.33 times "},
       {{"10000", "--bits", "26", "--draws", "0"}, {26, 10000},
        "x % 10000 of a 26-bit source is biased: 8,864 of the 10,000 values come up 1.00015 "},
       {{"52", "--bits", "24", "--draws", "0"}, {24, 52},
@@ -360,6 +360,25 @@ TEST(AnswerReport, VerdictFirstInFiguresOfTheCounts) {
     ASSERT_TRUE(seconds.has_value()) << time;
     EXPECT_NEAR(*seconds, draws / 1e9, draws / 1e9 * 0.01) << time;
   }
+}
+
+// Without a source the library calls come first, glibc's rand() % n the first of them:
+// 2^31 = 214748 x 10000 + 3648.
+TEST(AnswerReport, LibraryCallsFirstWithoutASource) {
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"--draws", "0"}, {"10000", "--draws", "0"}}) {
+    const std::string text = report_of(args);
+    EXPECT_EQ(text.rfind("C rand() % n (glibc 2.36) for 10,000 is biased: 3,648 of the 10,000 "
+                         "values come up 1.0000047 times\nas often as the other 6,352; ",
+                         0),
+              0u)
+        << text.substr(0, 300);
+    EXPECT_NE(text.find("\nLibrary calls for 0..9999, each on its own raw values\n"),
+              std::string::npos);
+  }
+  const std::string one = report_of({"--function", "openbsd", "52", "--draws", "0"});
+  EXPECT_EQ(one.rfind("Exact for 52, 1 of the 1 library calls: openbsd.\n", 0), 0u) << one;
+  EXPECT_EQ(one.find("raw values into"), std::string::npos) << "the call alone, no source";
 }
 
 // The sources a range alone brings: the 15-bit generator up to its 32768 raw values, and
@@ -541,38 +560,35 @@ TEST(AnswerReport, MarkdownHoldsTheTerminalFigures) {
     r.draws = 0;
     const range_answer answer = answer_request(r);
     const std::string shape = r.range ? std::to_string(*r.range) : "10000";
-    std::vector<std::vector<std::string>> markdown_rows;
+    // Each table's rows but the names, and those of the calls' table, whose Markdown
+    // holds more columns.
+    std::vector<std::vector<std::string>> markdown_figures;
+    bool skipped = false;
     for (const std::string& line : lines_in(markdown_report(answer))) {
-      if (line.rfind("| ", 0) == 0 && line.find("---") == std::string::npos &&
-          line.find("| reduction |") == std::string::npos) {
+      if (line.rfind("| reduction |", 0) == 0 || line.rfind("| function |", 0) == 0) {
+        skipped = line.find("| call |") != std::string::npos;
+      } else if (line.rfind("| ", 0) == 0 && !skipped) {
         std::vector<std::string> cells;
         for (std::size_t at = 2; at < line.size();) {
           const std::size_t end = line.find(" |", at);
           cells.push_back(with_ascii_times(line.substr(at, end - at)));
           at = end + 3;
         }
-        markdown_rows.push_back(cells);
+        markdown_figures.push_back(std::vector(cells.begin() + 1, cells.end()));
       }
     }
-    std::vector<std::vector<std::string>> terminal_rows;
+    std::vector<std::vector<std::string>> terminal_figures;
     const std::vector<std::string> lines = lines_in(terminal_report(answer));
     for (std::size_t k = 0; k < lines.size(); ++k) {
-      if (lines[k].rfind("reduction  ", 0) == 0) {
+      const bool header = lines[k].rfind("reduction  ", 0) == 0 || lines[k].rfind("function  ", 0) == 0;
+      // The terminal's table of forms stands for Markdown's names.
+      if (header && lines[k].find(" form") == std::string::npos &&
+          lines[k].find(" call ") == std::string::npos) {
         for (++k; k < lines.size() && !lines[k].empty(); ++k) {
-          terminal_rows.push_back(cells_of(lines[k]));
+          const std::vector<std::string> cells = cells_of(lines[k]);
+          terminal_figures.push_back(std::vector(cells.begin() + 1, cells.end()));
         }
       }
-    }
-    // The terminal's table of forms stands for Markdown's names.
-    std::vector<std::vector<std::string>> terminal_figures;
-    for (const auto& row : terminal_rows) {
-      if (row.size() > 2) {
-        terminal_figures.push_back(std::vector(row.begin() + 1, row.end()));
-      }
-    }
-    std::vector<std::vector<std::string>> markdown_figures;
-    for (const auto& row : markdown_rows) {
-      markdown_figures.push_back(std::vector(row.begin() + 1, row.end()));
     }
     EXPECT_EQ(markdown_figures, terminal_figures) << c.what;
     EXPECT_FALSE(markdown_figures.empty()) << c.what;
@@ -597,7 +613,8 @@ TEST(AnswerReport, DocumentHoldsTheMarkdownTables) {
           << "not in docs/reductions.md: " << line;
     }
   }
-  EXPECT_EQ(rows, 2 * 3 * 10) << "three tables of a header, a rule and 8 rows for each source";
+  EXPECT_EQ(rows, 2 * 3 * 10 + 3 * 21)
+      << "three tables of a header, a rule and 8 rows for each source, three of 19 calls";
 }
 
 // The man page lists the options that --help lists, and no others.
