@@ -167,8 +167,11 @@ std::string duration_in_words(double seconds, const char* times) {
   if (seconds < 2 * year) {
     return formatted("%.3g days", seconds / day);
   }
-  if (seconds < 1e6 * year) {
+  if (seconds < 1000 * year) {
     return formatted("%.3g years", seconds / year);
+  }
+  if (seconds < 1e6 * year) {
+    return grouped(static_cast<std::uint64_t>(std::round(seconds / year))) + " years";
   }
   const double years = seconds / year;
   const int exponent = static_cast<int>(std::floor(std::log10(years)));
@@ -287,11 +290,12 @@ void write_functions(report_writer& out, const range_answer& a) {
                    {"raw values drawn\nper output", true},
                    {"divisions on\nthe common path", true}},
                   {}};
-  if (timed) {
-    cost.columns.push_back({"ns per\noutput", true});
-    cost.columns.push_back({"spread over\nthe rounds", true});
-    cost.columns.push_back({"against\nc-rand", true});
-  }
+  text_table timed_calls{{{"function"},
+                          {"ns per\noutput", true},
+                          {"spread over\nthe rounds", true},
+                          {"against\nc-rand", true},
+                          {"difference"}},
+                         {}};
   text_table calls{{{"function"}, {"call"}, {"library"}}, {}};
   if (out.markdown()) {
     calls.columns.push_back({"form"});
@@ -315,19 +319,25 @@ void write_functions(report_writer& out, const range_answer& a) {
     cost.rows.push_back({key, share_text(f.rejected_share),
                          formatted("%.6g", f.answer.raw_values_per_output),
                          std::to_string(f.answer.divisions)});
-    if (timed) {
-      const auto t = a.timing->functions.find(f.function);
-      if (t != a.timing->functions.end()) {
-        cost.rows.back().push_back(ns_text(t->second.time.median));
-        cost.rows.back().push_back(spread_text(t->second.time));
-        cost.rows.back().push_back(formatted("%.2fx", t->second.against_remainder));
-      } else {
-        cost.rows.back().insert(cost.rows.back().end(), {"", "", ""});
-      }
+    if (timed && a.timing->functions.count(f.function) != 0) {
+      const way_time& t = a.timing->functions.at(f.function);
+      timed_calls.rows.push_back(
+          {key, ns_text(t.time.median), spread_text(t.time),
+           formatted("%.2fx", t.against_remainder),
+           f.function == range_function::c_rand ? "" : difference_text(t.difference)});
     }
   }
   out.table(counts);
   out.table(cost);
+  if (timed) {
+    const timing_figures& t = *a.timing;
+    out.paragraph("Times on " + t.processor + ": the median and the spread (least to most) of " +
+                  grouped(t.rounds) + " rounds of " + grouped(t.draws_per_round) +
+                  " draws each, one call at a time on MT19937 outputs made beforehand, cut to "
+                  "the width of the words each call takes, the range given when run. Against "
+                  "c-rand: the median over rand() % n's, a difference only outside both spreads.");
+    out.table(timed_calls);
+  }
   out.table(calls);
   if (!out.markdown()) {
     // Where each form was read, beside the table that would not fit it.
@@ -339,11 +349,6 @@ void write_functions(report_writer& out, const range_answer& a) {
     }
     out.paragraph("Each form read from its library's source:");
     out.raw(read + "\n");
-  }
-  if (timed) {
-    out.paragraph("Each call timed one draw at a time on MT19937 outputs made beforehand, cut "
-                  "to the width of the words it takes, as the ways below are; against c-rand "
-                  "the median over rand() % n's.");
   }
 }
 

@@ -160,8 +160,9 @@ std::optional<double> seconds_read_back(const std::string& text) {
     return std::nullopt;
   }
   const std::map<std::string, double> units = {{"ms", 1e-3},       {"s", 1},
+                                               {"years", 365.25 * 86400},
                                                {"minutes", 60},    {"hours", 3600},
-                                               {"days", 86400},    {"years", 365.25 * 86400}};
+                                               {"days", 86400}};
   const auto u = units.find(unit);
   return u == units.end() ? std::nullopt : std::optional(x * u->second);
 }
@@ -485,7 +486,8 @@ TEST(AnswerReport, ShortTimedRunReadsBack) {
   for (const auto& c : cases) {
     const std::string text = report_of(c.args);
     SCOPED_TRACE(c.timed_heading);
-    const std::size_t times = text.find("\nTimes on ");
+    // The ways' times, after the calls' where the calls come first.
+    const std::size_t times = text.rfind("\nTimes on ");
     ASSERT_NE(times, std::string::npos) << text;
     const std::size_t heading = text.rfind("\n\n", times - 1);
     const std::size_t last_heading = text.rfind(c.timed_heading);
