@@ -18,6 +18,7 @@
 #include "sources/mt19937/mt19937_source.h"
 #include "sources/portable_rand/stdlib_source.h"
 #ifdef MODBIAS_HAVE_HIGHWAY
+#include "bench/twist_dispatch.h"
 #include "hwy/targets.h"
 #endif
 
@@ -190,7 +191,7 @@ int main(int argc, char** argv) {
     };
     benchmark::RegisterBenchmark(("mt19937_bulk/" + name).c_str(), at(mt19937_bulk));
     benchmark::RegisterBenchmark(("mt19937_twist/" + name).c_str(),
-                                 at(mt19937_twist<twist_words>));
+                                 at(mt19937_twist<dispatched_twist_words>));
     benchmark::RegisterBenchmark(("mt19937_tally/" + name).c_str(),
                                  at(mt19937_tally<tally_tempered_words>));
   }

@@ -170,7 +170,10 @@ HWY_INLINE void twist_pass(std::uint32_t* HWY_RESTRICT words, Fresh&& fresh) {
   }
 }
 
-static HWY_NOINLINE void twist_words_kernel(std::uint32_t* HWY_RESTRICT words) {
+// Each includer dispatches the kernels it needs (maybe_unused): the product all but this
+// one, whose twists go through twist_and_tally_words_kernel; the tests and the benchmark
+// call it per target.
+[[maybe_unused]] static HWY_NOINLINE void twist_words_kernel(std::uint32_t* HWY_RESTRICT words) {
   twist_pass<1>(words, [](vector, auto) {});
 }
 
@@ -201,9 +204,9 @@ struct watched_tests {
         high_lanes(high) {}
 };
 
-static HWY_NOINLINE void tally_tempered_words_kernel(const std::uint32_t* HWY_RESTRICT words,
-                                                     std::size_t count, watched_values values,
-                                                     tempered_tally* result) {
+[[maybe_unused]] static HWY_NOINLINE void tally_tempered_words_kernel(
+    const std::uint32_t* HWY_RESTRICT words, std::size_t count, watched_values values,
+    tempered_tally* result) {
   const tag d;
   const std::size_t lanes = hn::Lanes(d);
   const watched_tests tests(values);
@@ -276,10 +279,9 @@ HWY_INLINE vector& in_slot(Slot slot, vector& first, vector& second, vector& thi
 // the one before that tested. Every step of the loop then holds four independent chains
 // for the out-of-order core. The stages start filled with zero words, which temper to
 // zero outputs; their hits are taken off the counts.
-static HWY_NOINLINE void twist_and_tally_words_kernel(std::uint32_t* HWY_RESTRICT words,
-                                                      std::uint64_t regenerations,
-                                                      watched_values values,
-                                                      regeneration_tally* HWY_RESTRICT result) {
+[[maybe_unused]] static HWY_NOINLINE void twist_and_tally_words_kernel(
+    std::uint32_t* HWY_RESTRICT words, std::uint64_t regenerations, watched_values values,
+    regeneration_tally* HWY_RESTRICT result) {
   const tag d;
   const watched_tests tests(values);
   constexpr std::size_t filling_vectors = steps_staggered ? 2 * stagger_lag + 1 : 0;

@@ -12,9 +12,10 @@
 // it the portable form (mt19937_kernels_without_highway.cpp).
 namespace modbias {
 
-// Regenerates the 624 words of an MT19937 state in place. The fast form also uses the
-// mt19937_core::twist_overhang words after them as scratch.
-void twist_words(std::uint32_t* words);
+// Regenerates the 624 words of an MT19937 state in place. Only the portable form is an
+// entry point: the source twists within twist_and_tally_words; the kernels' own twist
+// (twist_words_kernel, which also uses the mt19937_core::twist_overhang words after the
+// state as scratch) is reached per target by the tests and the benchmark.
 void twist_words_portable(std::uint32_t* words);
 
 // What a stretch of untempered words gives as draws in 0..9999: how many equal either
@@ -29,7 +30,7 @@ tempered_tally tally_tempered_words(const std::uint32_t* words, std::size_t coun
 tempered_tally tally_tempered_words_portable(const std::uint32_t* words, std::size_t count,
                                              watched_values values);
 
-// Up to `regenerations` times: twist_words, then tally_tempered_words of all 624 new
+// Up to `regenerations` times: the twist, then tally_tempered_words of all 624 new
 // words, in one pass. Stops at the first regeneration that holds a rejected output and
 // leaves it in `words`, uncounted.
 struct regeneration_tally {

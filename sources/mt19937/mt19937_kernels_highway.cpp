@@ -14,7 +14,6 @@
 
 namespace modbias {
 
-HWY_EXPORT(twist_words_kernel);
 HWY_EXPORT(tally_tempered_words_kernel);
 HWY_EXPORT(twist_and_tally_words_kernel);
 HWY_EXPORT(kernel_target);
@@ -29,8 +28,6 @@ namespace {
 
 // Dispatched from inside this namespace: a build with one target names the kernels
 // N_<TARGET>::Name relative to it.
-void twist_words(std::uint32_t* words) { HWY_DYNAMIC_DISPATCH(twist_words_kernel)(words); }
-
 tempered_tally tally_tempered_words(const std::uint32_t* words, std::size_t count,
                                     watched_values values) {
   tempered_tally tally;

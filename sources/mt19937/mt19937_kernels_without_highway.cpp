@@ -3,8 +3,6 @@
 
 namespace modbias {
 
-void twist_words(std::uint32_t* words) { twist_words_portable(words); }
-
 tempered_tally tally_tempered_words(const std::uint32_t* words, std::size_t count,
                                     watched_values values) {
   return tally_tempered_words_portable(words, count, values);

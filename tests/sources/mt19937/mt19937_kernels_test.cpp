@@ -209,7 +209,6 @@ TEST_P(SimdKernels, EntryPointsDispatchToTheHeldTarget) {
     void (*call)(std::uint32_t* words);
   };
   const entry_point entry_points[] = {
-      {"twist_words", [](std::uint32_t* w) { twist_words(w); }},
       {"tally_tempered_words",
        [](std::uint32_t* w) { tally_tempered_words(w, 624, experiment_values); }},
       {"twist_and_tally_words",

@@ -29,8 +29,6 @@ kernel_calls calls;
 
 }  // namespace
 
-void twist_words(std::uint32_t* words) { twist_words_portable(words); }
-
 tempered_tally tally_tempered_words(const std::uint32_t* words, std::size_t count,
                                     watched_values values) {
   ++calls.tally_tempered;
