@@ -49,8 +49,6 @@ class stdlib_source {
     }
   }
 
-  std::uint32_t generator_state() const { return generator_.state(); }
-
  private:
   portable_rand generator_;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sources/portable_rand/stdlib_source.h"
+#include "tests/sources/portable_rand/source_state.h"
 #include "tests/watched_pairs.h"
 
 namespace modbias {
@@ -23,7 +24,7 @@ inline void expect_bulk_counts_as_histogram(std::uint32_t seed, std::uint64_t n,
     EXPECT_EQ(bulk.count_draws(n, values), expected) << "seed " << seed << ", " << n
                                                      << " draws watching " << values.low()
                                                      << ", " << values.high();
-    EXPECT_EQ(bulk.generator_state(), state_after);
+    EXPECT_EQ(generator_state(bulk), state_after);
   }
 }
 

@@ -27,7 +27,7 @@ TEST(LcgCycleCounts, EqualTheOneDrawLoopOverBillionsOfDraws) {
       hits[v] += more[v];
     }
     drawn = n;
-    expect_bulk_counts_as_histogram(seed, n, hits, single.generator_state());
+    expect_bulk_counts_as_histogram(seed, n, hits, generator_state(single));
   }
 }
 

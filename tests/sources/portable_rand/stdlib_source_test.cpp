@@ -135,7 +135,7 @@ TEST_P(LcgCycleCounts, EqualTheOneDrawLoop) {
   const auto [seed, n] = GetParam();
   stdlib_source single(seed);
   const std::vector<std::uint64_t> hits = value_histogram(single, n);
-  expect_bulk_counts_as_histogram(seed, n, hits, single.generator_state());
+  expect_bulk_counts_as_histogram(seed, n, hits, generator_state(single));
 }
 
 std::vector<cycle_case> short_cycle_cases() {
@@ -240,7 +240,7 @@ TEST(StdlibSource, BulkCallsInARowContinueTheSingleDrawSequence) {
           counts_from_histogram(value_histogram(single, c.n), c.low, c.high);
       ASSERT_EQ(bulk.count_draws(c.n, *watched_values::of(c.low, c.high)), expected)
           << c.n << " draws watching " << c.low << ", " << c.high;
-      ASSERT_EQ(bulk.generator_state(), single.generator_state());
+      ASSERT_EQ(generator_state(bulk), generator_state(single));
       for (int d = 0; d < c.single_draws_after; ++d) {
         ASSERT_EQ(bulk(), single());
       }
@@ -265,16 +265,16 @@ TEST(StdlibSource, StandsAfterEachStretchAsItReportsIt) {
       stdlib_source single(20261220);
       std::vector<std::uint32_t> states_reported;
       bulk.count_stretches(n, count, experiment_values, [&](const watched_counts&) {
-        states_reported.push_back(bulk.generator_state());
+        states_reported.push_back(generator_state(bulk));
         return true;
       });
       std::vector<std::uint32_t> states_after;
       for (int s = 0; s < count; ++s) {
         value_histogram(single, n);
-        states_after.push_back(single.generator_state());
+        states_after.push_back(generator_state(single));
       }
       EXPECT_EQ(states_reported, states_after) << count << " stretches of " << n;
-      EXPECT_EQ(bulk.generator_state(), single.generator_state()) << count << " stretches of " << n;
+      EXPECT_EQ(generator_state(bulk), generator_state(single)) << count << " stretches of " << n;
     }
   }
 }
