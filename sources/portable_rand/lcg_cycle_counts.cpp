@@ -59,12 +59,6 @@ struct raw_values_of {
                                             value_range + 1)) {}
 };
 
-// a * b modulo 2^16, multiplied as unsigned 32-bit numbers: 16-bit operands would be
-// promoted to int, whose overflow is undefined.
-constexpr std::uint16_t product(std::uint32_t a, std::uint32_t b) {
-  return static_cast<std::uint16_t>(a * b);
-}
-
 // A draw number below one period, and the hits of each watched value before it.
 struct mark {
   std::uint32_t draw;
@@ -133,15 +127,16 @@ void count_hits_before(std::uint32_t start, std::uint32_t columns, const raw_val
       }
     }
     for (std::size_t t = 0; t < chunk_size; ++t) {
-      const auto raw_step =
-          static_cast<std::uint16_t>(product(raw_step_slope, low_bits[t]) + raw_step_offset);
+      const auto raw_step = static_cast<std::uint16_t>(
+          wrapping_product(raw_step_slope, low_bits[t]) + raw_step_offset);
       // k(j) is odd (raw_step_offset is, the slope is even): it has an inverse mod 2^16.
       const std::uint16_t inverse = odd_inverse(raw_step);
       // The laps of the raw values first, first + 10000, ... of either watched value.
-      const std::uint16_t range_laps = product(value_range, inverse);
+      const std::uint16_t range_laps =
+          wrapping_product(static_cast<std::uint16_t>(value_range), inverse);
       std::uint16_t low_lap =
-          product(static_cast<std::uint16_t>(low.first - raw_values[t]), inverse);
-      auto high_lap = static_cast<std::uint16_t>(low_lap + product(low_to_high, inverse));
+          wrapping_product(static_cast<std::uint16_t>(low.first - raw_values[t]), inverse);
+      auto high_lap = static_cast<std::uint16_t>(low_lap + wrapping_product(low_to_high, inverse));
       for (std::size_t r = 0; r < 4; ++r) {
         low_hit_laps[r][t] = low_lap & raw_mask;
         high_hit_laps[r][t] = high_lap & raw_mask;
