@@ -37,6 +37,9 @@ struct counted_pair {
 template <class Word>
 using output_list = std::shared_ptr<const std::vector<Word>>;
 
+// The programs' range from 32-bit outputs, a constant when built.
+constexpr reduction_shape programs_shape{32, value_range};
+
 // MT19937's outputs for the timed ways, made in bulk beforehand so that a time is the
 // way's own and not the engine's: 2^16 of them (256 KiB of 32-bit words), read in a ring.
 template <class Word>
@@ -191,7 +194,6 @@ timing_figures timed_on(std::optional<reduction_shape> forms, bool programs_case
   const output_list<Word> outputs = made_outputs<Word>(s.raw_bits);
   const counted_pair watched =
       programs_case ? counted_pair{low_value, high_value} : counted_pair{0, n - 1};
-  constexpr reduction_shape programs_shape{32, value_range};
   std::vector<std::pair<reduction, timed_loop>> ways;
   if (forms) {
     ways = programs_case ? way_loops(outputs, [] { return programs_shape; }, watched)
