@@ -90,7 +90,21 @@ string(REGEX REPLACE "^i[3-6]86$" "i386" architecture "${processor}")
 string(REPLACE "x86_64" "amd64" architecture "${architecture}")
 string(REPLACE "aarch64" "arm64" architecture "${architecture}")
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
-set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${architecture})
+# The Debian release the package is built on, in its version (1.2.0+deb12, 1.2.0+deb13)
+# and so in its file name: its dependencies are that release's (Debian 13's libhwy1t64
+# and libstdc++6 >= 13.1, which Debian 12 lacks), and the two must not share one name. A
+# 13 build sorts after a 12 one, so that an upgrade to 13 takes it. Read from the build
+# machine, whose multiarch libraries a cross build links too.
+set(package_version ${PROJECT_VERSION})
+if(EXISTS /etc/os-release)
+  file(STRINGS /etc/os-release os_id REGEX "^ID=")
+  file(STRINGS /etc/os-release os_version REGEX "^VERSION_ID=")
+  if(os_id MATCHES "^ID=\"?debian\"?$" AND os_version MATCHES "^VERSION_ID=\"?([0-9]+)\"?$")
+    set(package_version ${PROJECT_VERSION}+deb${CMAKE_MATCH_1})
+  endif()
+endif()
+set(CPACK_DEBIAN_PACKAGE_VERSION ${package_version})
+set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}_${package_version}_${architecture})
 set(CPACK_DEBIAN_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}.deb)
 set(MODBIAS_PACKAGE_FILE ${PROJECT_BINARY_DIR}/${CPACK_DEBIAN_FILE_NAME})
 
@@ -106,7 +120,7 @@ if(GZIP_EXECUTABLE)
   string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
   set(debian_changelog ${PROJECT_BINARY_DIR}/debian/changelog)
   file(WRITE ${debian_changelog}
-    "${CPACK_PACKAGE_NAME} (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
+    "${CPACK_PACKAGE_NAME} (${package_version}) unstable; urgency=medium\n\n"
     "  * Release ${PROJECT_VERSION}; see CHANGELOG.md in the sources.\n\n"
     " -- ${MODBIAS_PACKAGE_MAINTAINER}  ${changelog_date}\n")
   execute_process(COMMAND ${GZIP_EXECUTABLE} -9 -n -f ${debian_changelog}
