@@ -203,10 +203,15 @@ const char* difference_text(time_difference d) {
 std::string bias_clause(const bias_profile& p, std::uint64_t n, double shows_after,
                         const char* times) {
   const bool two_classes = p.values_with_most + p.values_with_fewest == n;
-  return " is biased: " + grouped(p.values_with_most) + " of the " + grouped(n) +
-         " values come up " + short_ratio_text(p) + " times as often as the " +
-         (two_classes ? "other " : "") + grouped(p.values_with_fewest) +
-         (two_classes ? "" : " least likely") + "; it shows after " +
+  const std::string others =
+      (two_classes ? "the other " : "the ") + grouped(p.values_with_fewest) +
+      (two_classes ? "" : " least likely");
+  const std::string how = p.fewest == 0
+                              ? " values come up most often, and " + others + " never"
+                              : " values come up " + short_ratio_text(p) +
+                                    " times as often as " + others;
+  return " is biased: " + grouped(p.values_with_most) + " of the " + grouped(n) + how +
+         "; it shows after " +
          draws_in_words(shows_after, times) + " draws (" +
          duration_in_words(shows_after / draws_a_second, times) + " at 10^9 draws a second).";
 }
@@ -245,12 +250,12 @@ std::string call_of(const function_figures& f) {
 // counted, by name.
 std::vector<std::string> function_verdicts(const range_answer& a, const char* times) {
   std::vector<std::string> sentences;
-  std::string exact, uncounted;
+  std::string exact, uncounted, outside;
   std::size_t exact_count = 0;
   for (const function_figures& f : a.functions) {
     const std::string key(facts_of(f.function).key);
     if (!f.answer.in_domain) {
-      listed(uncounted, key + " (takes no range of " + grouped(a.range) + ")");
+      listed(outside, key);
     } else if (f.answer.out_of_reach) {
       listed(uncounted, key + " (" + *f.answer.out_of_reach + ")");
     } else if (f.exact()) {
@@ -264,9 +269,12 @@ std::vector<std::string> function_verdicts(const range_answer& a, const char* ti
     }
   }
   if (!exact.empty()) {
-    sentences.push_back(formatted("Exact for %s, %zu of the %zu library calls: ",
-                                  grouped(a.range).c_str(), exact_count, a.functions.size()) +
-                        exact + ".");
+    sentences.push_back("Exact for " + grouped(a.range) + ", " + std::to_string(exact_count) +
+                        " of the " + std::to_string(a.functions.size()) +
+                        " library calls: " + exact + ".");
+  }
+  if (!outside.empty()) {
+    sentences.push_back("Taking no range of " + grouped(a.range) + ": " + outside + ".");
   }
   if (!uncounted.empty()) {
     sentences.push_back("Not counted: " + uncounted + ".");
