@@ -79,7 +79,7 @@ std::string without_backticks(std::string text) {
 
 class report_writer {
  public:
-  explicit report_writer(report_format format) : format_(format) {}
+  explicit report_writer(answer_format format) : format_(format) {}
 
   void heading(const std::string& text) {
     text_ += markdown() ? "### " + text + "\n\n" : text + "\n\n";
@@ -101,13 +101,13 @@ class report_writer {
   }
   // Lines as they stand.
   void raw(const std::string& text) { text_ += text; }
-  bool markdown() const { return format_ == report_format::markdown; }
+  bool markdown() const { return format_ == answer_format::markdown; }
   // The multiplication sign: a terminal gets ASCII alone, whatever its character set.
   const char* times() const { return markdown() ? "×" : "x"; }
   std::string text() const { return text_; }
 
  private:
-  report_format format_;
+  answer_format format_;
   std::string text_;
 };
 
@@ -498,7 +498,7 @@ void write_source(report_writer& out, const range_answer& a, const source_figure
   }
 }
 
-std::string report(const range_answer& a, report_format format) {
+std::string report(const range_answer& a, answer_format format) {
   report_writer out(format);
   for (const std::string& sentence : function_verdicts(a, out.times())) {
     out.paragraph(sentence);
@@ -554,11 +554,11 @@ std::string draws_in_words(double draws, const char* times) {
 }
 
 std::string terminal_report(const range_answer& answer) {
-  return report(answer, report_format::terminal);
+  return report(answer, answer_format::terminal);
 }
 
 std::string markdown_report(const range_answer& answer) {
-  return report(answer, report_format::markdown);
+  return report(answer, answer_format::markdown);
 }
 
 }  // namespace modbias

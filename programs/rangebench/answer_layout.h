@@ -14,8 +14,8 @@ std::string terminal_report(const range_answer& answer);
 // Markdown, as docs/reductions.md holds it.
 std::string markdown_report(const range_answer& answer);
 
-inline std::string report_in(report_format format, const range_answer& answer) {
-  return format == report_format::markdown ? markdown_report(answer) : terminal_report(answer);
+inline std::string report_in(answer_format format, const range_answer& answer) {
+  return format == answer_format::markdown ? markdown_report(answer) : terminal_report(answer);
 }
 
 // The most likely value's probability over the least likely one's: a whole ratio as an

@@ -83,7 +83,7 @@ std::variant<range_request, std::string> read_command_line(
     const std::string_view a = args[k];
     const std::string_view* next = k + 1 < args.size() ? &args[k + 1] : nullptr;
     if (a == "--markdown") {
-      r.format = report_format::markdown;
+      r.format = answer_format::markdown;
     } else if (a == "--draws" || a == "--rounds") {
       const bool draws = a == "--draws";
       auto n = draws ? option_count(a, next, 0, most_draws) : option_count(a, next, 1, most_rounds);

@@ -12,7 +12,8 @@
 // rangebench's command line: what the reader asks for, or the one reason it cannot be done.
 namespace modbias {
 
-enum class report_format { terminal, markdown };
+// How the answer is laid out (modbias::report_layout is the experiment's).
+enum class answer_format { terminal, markdown };
 
 // The widest raw values whose counts the reductions hold.
 inline constexpr unsigned widest_raw_bits = 64;
@@ -31,7 +32,7 @@ struct named_source {
 struct range_request {
   enum class action { report, help, version, processor };
   action what = action::report;
-  report_format format = report_format::terminal;
+  answer_format format = answer_format::terminal;
   std::uint64_t draws = default_draws;
   std::uint64_t rounds = default_rounds;
   std::optional<std::uint64_t> range;

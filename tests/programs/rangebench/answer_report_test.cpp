@@ -37,7 +37,7 @@ std::vector<std::string> lines_in(const std::string& text) {
 
 // The report of a command line, as the program prints it.
 std::string report_of(const std::vector<std::string_view>& args,
-                      report_format format = report_format::terminal) {
+                      answer_format format = answer_format::terminal) {
   const auto read = read_command_line(args);
   EXPECT_TRUE(std::holds_alternative<range_request>(read)) << std::get<std::string>(read);
   return report_in(format, answer_request(std::get<range_request>(read)));
@@ -604,7 +604,7 @@ TEST(AnswerReport, DocumentHoldsTheMarkdownTables) {
   ASSERT_TRUE(doc) << DOCS_DIR "/reductions.md";
   std::stringstream document;
   document << doc.rdbuf();
-  const std::string markdown = report_of({"--draws", "0"}, report_format::markdown);
+  const std::string markdown = report_of({"--draws", "0"}, answer_format::markdown);
   int rows = 0;
   for (const std::string& line : lines_in(markdown)) {
     if (line.rfind("|", 0) == 0) {

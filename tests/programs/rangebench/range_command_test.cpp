@@ -167,7 +167,7 @@ TEST(RangeCommand, HelpVersionAndProcessorAnswerAlone) {
     ASSERT_TRUE(std::holds_alternative<range_request>(got)) << c.args.front();
     EXPECT_EQ(std::get<range_request>(got).what, c.what) << c.args.front();
   }
-  EXPECT_EQ(std::get<range_request>(read({"--markdown"})).format, report_format::markdown);
+  EXPECT_EQ(std::get<range_request>(read({"--markdown"})).format, answer_format::markdown);
 }
 
 }  // namespace
