@@ -282,6 +282,22 @@ std::vector<std::string> function_verdicts(const range_answer& a, const char* ti
   return sentences;
 }
 
+// The fastest exact call against rand() % n, a difference only outside both spreads.
+std::string fastest_call_sentence(const range_answer& a) {
+  const range_function f = *a.fastest_exact_call;
+  const way_time& t = a.timing->functions.at(f);
+  const way_time& c = a.timing->functions.at(range_function::c_rand);
+  const char* how = t.difference == time_difference::faster          ? "Exact and faster"
+                    : t.difference == time_difference::within_spread ? "Exact and as fast"
+                    : t.difference == time_difference::slower        ? "The fastest exact call, slower"
+                                                                     : "The fastest exact call";
+  const range_function_facts& facts = facts_of(f);
+  return std::string(how) + " than `rand() % n` here: " + in_backticks(facts.call) + " (" +
+         std::string(facts.library) + "), " + ns_text(t.time.median) + " ns an output (" +
+         spread_text(t.time) + " over the rounds) against " + ns_text(c.time.median) + " ns (" +
+         spread_text(c.time) + ").";
+}
+
 void write_functions(report_writer& out, const range_answer& a) {
   out.heading("Library calls for 0.." + std::to_string(a.range - 1) +
               ", each on its own raw values");
@@ -502,6 +518,9 @@ std::string report(const range_answer& a, answer_format format) {
   report_writer out(format);
   for (const std::string& sentence : function_verdicts(a, out.times())) {
     out.paragraph(sentence);
+  }
+  if (a.fastest_exact_call) {
+    out.paragraph(fastest_call_sentence(a));
   }
   for (const source_figures& s : a.sources) {
     out.paragraph(verdict_sentence(s, out.times()));

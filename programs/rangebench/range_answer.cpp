@@ -149,6 +149,16 @@ range_answer answer_range(const std::vector<source_table>& sources,
       t.difference = compare_times(t.time, base, timing->rounds);
     }
   }
+  if (timing && timing->functions.count(range_function::c_rand) != 0) {
+    for (const function_figures& f : answer.functions) {
+      const auto t = timing->functions.find(f.function);
+      if (f.exact() && t != timing->functions.end() &&
+          (!answer.fastest_exact_call ||
+           t->second.time.median < timing->functions.at(*answer.fastest_exact_call).time.median)) {
+        answer.fastest_exact_call = f.function;
+      }
+    }
+  }
   if (answer.sources.empty()) {
     answer.timing = std::move(timing);
     return answer;

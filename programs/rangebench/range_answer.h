@@ -117,6 +117,8 @@ struct range_answer {
   std::vector<source_figures> sources;
   std::optional<timing_figures> timing;  // of the source whose shape it names
   std::optional<recommendation> instead;
+  // The fastest exact call as timed, where rand() % n was timed beside it.
+  std::optional<range_function> fastest_exact_call;
 };
 
 // The programs' case: 10000 values from the 15-bit generator and from MT19937's outputs.

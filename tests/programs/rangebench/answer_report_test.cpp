@@ -126,7 +126,8 @@ std::map<std::string, std::vector<std::string>> table_rows(const std::string& te
   while (k < lines.size() && lines[k].find(header) == std::string::npos) {
     ++k;
   }
-  while (k < lines.size() && lines[k].rfind("reduction", 0) != 0) {
+  while (k < lines.size() && lines[k].rfind("reduction", 0) != 0 &&
+         lines[k].rfind("function", 0) != 0) {
     ++k;  // to the header's last line
   }
   for (++k; k < lines.size() && !lines[k].empty(); ++k) {
@@ -377,6 +378,33 @@ TEST(AnswerReport, LibraryCallsFirstWithoutASource) {
     EXPECT_NE(text.find("\nLibrary calls for 0..9999, each on its own raw values\n"),
               std::string::npos);
   }
+  // Timed, the fastest exact call beside rand() % n, its figures those of the table.
+  const std::string timed = report_of({"52", "--draws", "1000", "--rounds", "3"});
+  std::string sentence;  // the paragraph that names it, its lines joined
+  for (std::size_t start = 0; start < timed.size() && sentence.empty();) {
+    const std::size_t end = std::min(timed.find("\n\n", start), timed.size());
+    std::string paragraph = timed.substr(start, end - start);
+    std::replace(paragraph.begin(), paragraph.end(), '\n', ' ');
+    if (paragraph.find(" than rand() % n here: ") != std::string::npos) {
+      sentence = paragraph;
+    }
+    start = end + 2;
+  }
+  ASSERT_FALSE(sentence.empty()) << timed.substr(0, 2000);
+  const auto calls = table_rows(timed, "spread over");  // the calls' times come first
+  const std::vector<std::string>& c_rand = calls.at("c-rand");
+  EXPECT_NE(sentence.find("against " + c_rand[1] + " ns (" + c_rand[2] + ")."), std::string::npos)
+      << sentence;
+  double fastest = 1e300;
+  std::string fastest_row;
+  const auto verdicts = table_rows(timed, "values most");
+  for (const auto& [name, row] : calls) {
+    if (verdicts.at(name)[2] == "exact" && std::stod(row[1]) < fastest) {
+      fastest = std::stod(row[1]);
+      fastest_row = row[1] + " ns an output (" + row[2] + " over the rounds)";
+    }
+  }
+  EXPECT_NE(sentence.find(fastest_row), std::string::npos) << sentence;
   const std::string one = report_of({"--function", "openbsd", "52", "--draws", "0"});
   EXPECT_EQ(one.rfind("Exact for 52, 1 of the 1 library calls: openbsd.\n", 0), 0u) << one;
   EXPECT_EQ(one.find("raw values into"), std::string::npos) << "the call alone, no source";
