@@ -178,6 +178,14 @@ std::string duration_in_words(double seconds, const char* times) {
   return formatted("%.2f %s 10^%d years", years / std::pow(10.0, exponent), times, exponent);
 }
 
+// The draws until a bias shows, in a table: "never" where there is none.
+std::string shows_text(std::optional<double> draws, const char* times) {
+  if (!draws) {
+    return "never";
+  }
+  return std::isfinite(*draws) ? draws_text(*draws, times) : "past 10^308";
+}
+
 std::string ns_text(double ns) { return formatted("%.2f", ns); }
 
 std::string spread_text(const time_spread& t) {
@@ -210,9 +218,13 @@ std::string bias_clause(const bias_profile& p, std::uint64_t n, double shows_aft
                               ? " values come up most often, and " + others + " never"
                               : " values come up " + short_ratio_text(p) +
                                     " times as often as " + others;
+  if (!std::isfinite(shows_after)) {
+    // Past a double's range: the two probabilities agree to all of a double's digits.
+    return " is biased: " + grouped(p.values_with_most) + " of the " + grouped(n) + how +
+           "; it shows only after more draws than a double counts (past 10^308).";
+  }
   return " is biased: " + grouped(p.values_with_most) + " of the " + grouped(n) + how +
-         "; it shows after " +
-         draws_in_words(shows_after, times) + " draws (" +
+         "; it shows after " + draws_in_words(shows_after, times) + " draws (" +
          duration_in_words(shows_after / draws_a_second, times) + " at 10^9 draws a second).";
 }
 
@@ -339,7 +351,7 @@ void write_functions(report_writer& out, const range_answer& a) {
     const bias_profile& p = f.profile;
     counts.rows.push_back({key, std::to_string(f.answer.raw_bits), f.exact() ? "exact" : "biased",
                            ratio_text(p), f.exact() ? "all" : grouped(p.values_with_most),
-                           f.shows_after ? draws_text(*f.shows_after, out.times()) : "never"});
+                           shows_text(f.shows_after, out.times())});
     cost.rows.push_back({key, share_text(f.rejected_share),
                          formatted("%.6g", f.answer.raw_values_per_output),
                          std::to_string(f.answer.divisions)});
@@ -473,7 +485,7 @@ void write_source(report_writer& out, const range_answer& a, const source_figure
                           f.exact() ? "exact" : "biased"});
     meaning.rows.push_back({name, ratio_text(p), per_billion_text(f.low_per_billion),
                             per_billion_text(f.high_per_billion),
-                            f.shows_after ? draws_text(*f.shows_after, out.times()) : "never"});
+                            shows_text(f.shows_after, out.times())});
     cost.rows.push_back({name, grouped(p.rejected), share_text(f.rejected_share), formatted("%.6g", f.raw_per_output),
                          std::to_string(f.divisions)});
     if (p.out_of_range != 0) {

@@ -208,6 +208,9 @@ TEST(AnswerReport, TerminalLinesFitOneHundredColumns) {
         args.insert(args.end(), {"--draws", draws, "--rounds", rounds});
         for (const std::string& line : lines_in(report_of(args))) {
           EXPECT_LE(line.size(), 100u) << c.what << ": " << line;
+          // A figure past a double's range or undefined never reaches the reader.
+          EXPECT_EQ(line.find("inf"), std::string::npos) << c.what << ": " << line;
+          EXPECT_EQ(line.find("nan"), std::string::npos) << c.what << ": " << line;
           EXPECT_TRUE(std::all_of(line.begin(), line.end(),
                                   [](char b) { return b >= ' ' && b <= '~'; }))
               << c.what << ", a byte outside printable ASCII: " << line;
