@@ -204,14 +204,17 @@ std::string help_text() {
          "a verdict and a recommendation, then for every common way each value's preimages\n"
          "counted exactly over every raw value, and each way's time on this processor.\n"
          "\n"
-         "  RANGE          2 up to the source's raw values (default 10000, the programs' case)\n"
-         "  --function NAME  that library's range function alone, on its own raw values:\n" +
+         "  RANGE          2 up to the source's raw values, at most 2^64 - 1 (default 10000,\n"
+         "                 the programs' case)\n"
+         "  --function NAME\n"
+         "                 that library's range function alone, on its own raw values:\n" +
          names +
          "  --bits W       a source of W-bit raw values, W from 1 to " +
          std::to_string(widest_raw_bits) +
          "\n"
          "  --rand-max M   rand()'s source: raw values 0..M, M one less than a power of two\n"
-         "                 (32767, 2147483647); without a source, the 15-bit generator and 32 bits\n"
+         "                 (32767, 2147483647); without a source, the library calls, then the\n"
+         "                 15-bit generator and 32 bits (64 past 2^32)\n"
          "  --draws N      draws per timed loop and round, 0 to 1000000000 (default 10000000;\n"
          "                 0: no times)\n"
          "  --rounds N     rounds of every timed loop in turn, 1 to 100 (default 5): medians and\n"
@@ -221,8 +224,7 @@ std::string help_text() {
          "  -h, --help     this text\n"
          "  --version      the program's version\n"
          "\n"
-         "Without a source, every library's function first, each on its own raw values.\n"
-         "The times cost about draws x rounds x loops x 1 ns (up to 31 loops: 19 functions,\n"
+                  "The times cost about draws x rounds x loops x 1 ns (up to 31 loops: 19 functions,\n"
          "8 forms, the harness and the loops beside): a few seconds by default;\n"
          "--draws 0 gives the exact figures alone in milliseconds.\n";
 }
