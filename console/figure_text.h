@@ -44,18 +44,4 @@ inline std::string share_text(double share) {
   return share == 0.0 ? "0" : formatted("%.3g %%", 100.0 * share);
 }
 
-inline std::string duration_text(double seconds) {
-  constexpr double day = 86400.0;
-  if (seconds < 1.0) {
-    return formatted("%.3g ms", seconds * 1e3);
-  }
-  if (seconds < 2 * day) {
-    return formatted("%.3g s", seconds);
-  }
-  if (seconds < 730 * day) {
-    return formatted("%.3g days", seconds / day);
-  }
-  return formatted("%.3g years", seconds / (365.25 * day));
-}
-
 }  // namespace modbias
