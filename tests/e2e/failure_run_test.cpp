@@ -17,8 +17,8 @@
 #include <iterator>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/e2e/program_runner.h"
@@ -490,6 +490,30 @@ const terminal_case terminal_cases[] = {
     {"value_frequencies", &value_frequencies, {"FILE", "100000000"}, "draws"},
 };
 
+// "PREFIX N% (D of T)", then spaces: one progress line as the meter draws it. Read by
+// hand, as GCC 12 warns of std::regex in the sanitizer build.
+bool is_progress_line(const std::string& piece, const std::string& prefix) {
+  if (piece.compare(0, prefix.size(), prefix) != 0) {
+    return false;
+  }
+  std::size_t at = prefix.size();
+  const auto digits = [&] {
+    const std::size_t start = at;
+    while (at < piece.size() && piece[at] >= '0' && piece[at] <= '9') ++at;
+    return at > start;
+  };
+  const auto literal = [&](const char* text) {
+    const std::string_view expected(text);
+    if (piece.compare(at, expected.size(), expected) != 0) return false;
+    at += expected.size();
+    return true;
+  };
+  if (!(digits() && literal("% (") && digits() && literal(" of ") && digits() && literal(")"))) {
+    return false;
+  }
+  return piece.find_first_not_of(' ', at) == std::string::npos;
+}
+
 class OnATerminal : public testing::TestWithParam<terminal_case> {};
 
 // Standard error a terminal: the tool's progress, each line drawn over the one before,
@@ -539,15 +563,14 @@ TEST_P(OnATerminal, ShowsOnlyItsProgressAndClearsItsLine) {
   EXPECT_EQ(plain.err, "");
   EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
   // Every stretch from a '\r' on is a progress line, or spaces that blank it.
-  const std::regex progress_line(std::string(c.program->name) + ": " + c.work +
-                                 " [0-9]+% \\([0-9]+ of [0-9]+\\) *");
+  const std::string progress_prefix = std::string(c.program->name) + ": " + c.work + " ";
   std::string line;
   std::size_t start = 0;
   while (start < shown.size()) {
     ASSERT_EQ(shown[start], '\r') << shown;
     const std::size_t end = std::min(shown.find('\r', start + 1), shown.size());
     const std::string piece = shown.substr(start + 1, end - start - 1);
-    EXPECT_TRUE(std::regex_match(piece, progress_line) ||
+    EXPECT_TRUE(is_progress_line(piece, progress_prefix) ||
                 piece.find_first_not_of(' ') == std::string::npos)
         << "[" << piece << "]";
     line = piece;
