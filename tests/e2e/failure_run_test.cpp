@@ -6,12 +6,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -661,13 +663,28 @@ TEST_P(AddressSpaceLimit, EndsWithTheOutOfMemoryLineOrWholeAtEveryLimit) {
   const tested_program& program = *GetParam();
   int out_of_memory = 0;
   int whole_in_a_row = 0;
-  for (int kilobytes = 2000; kilobytes <= 64000 && whole_in_a_row < 2; kilobytes += 25) {
-    const run_result run = run_program(
+  const auto run_at = [&program](int kilobytes, const std::vector<std::string>& args) {
+    return run_program(
         program.path,
-        {.args = program.short_run,
+        {.args = args,
          .launcher = {"/bin/sh", "-c",
                       "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\" \"$@\""}});
+  };
+  for (int kilobytes = 2000; kilobytes <= 64000 && whole_in_a_row < 2; kilobytes += 25) {
+    const run_result run = run_at(kilobytes, program.short_run);
     if (exited_with(run.wait_status, 127)) continue;  // could not load
+    // Debian 13's loader (glibc 2.41) faults itself, writing to address 0, at a limit just
+    // above those where it says it cannot load. A fault with nothing written is the
+    // loader's where a run of --version fails there too without a word (modbench and
+    // unibench ignore it and run whole, which shows they load).
+    const auto fault_without_a_word = [](const run_result& r) {
+      return WIFSIGNALED(r.wait_status) && WTERMSIG(r.wait_status) == SIGSEGV &&
+             r.out.empty() && r.err.empty();
+    };
+    if (fault_without_a_word(run)) {
+      const run_result version = run_at(kilobytes, {"--version"});
+      if (exited_with(version.wait_status, 127) || fault_without_a_word(version)) continue;
+    }
     if (exited_with(run.wait_status, 0)) {
       ASSERT_EQ(run.err, "") << " at " << kilobytes << " KiB";
       expect_whole_output(program, run.out);
