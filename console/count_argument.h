@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -19,6 +20,13 @@ inline std::optional<std::uint64_t> count_argument(std::string_view text, std::u
     return std::nullopt;
   }
   return value;
+}
+
+// Why `text` was refused as the count NAME: "SEEDS 0 is not a count from 1 to 1000000".
+inline std::string not_a_count(std::string_view name, std::string_view text,
+                               std::uint64_t least, std::uint64_t most) {
+  return std::string(name) + ' ' + std::string(text) + " is not a count from " +
+         std::to_string(least) + " to " + std::to_string(most);
 }
 
 }  // namespace modbias

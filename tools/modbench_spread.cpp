@@ -61,9 +61,8 @@ int main(int argc, char** argv) {
   if (!line.operands.empty()) {
     const auto chosen = count_argument(line.operands[0], 1, most_seeds);
     if (!chosen) {
-      return refuse_command_line(program, "SEEDS " + std::string(line.operands[0]) +
-                                              " is not a count from 1 to " +
-                                              std::to_string(most_seeds));
+      return refuse_command_line(program,
+                                 not_a_count("SEEDS", line.operands[0], 1, most_seeds));
     }
     seed_count = *chosen;
   }

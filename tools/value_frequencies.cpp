@@ -84,9 +84,8 @@ int main(int argc, char** argv) {
   if (line.operands.size() == 2) {
     const auto chosen = count_argument(line.operands[1], 1, most_draws);
     if (!chosen) {
-      return refuse_command_line(program, "DRAWS " + std::string(line.operands[1]) +
-                                              " is not a count from 1 to " +
-                                              std::to_string(most_draws));
+      return refuse_command_line(program,
+                                 not_a_count("DRAWS", line.operands[1], 1, most_draws));
     }
     draws = *chosen;
   }
